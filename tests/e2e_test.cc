@@ -1,0 +1,346 @@
+// Runs the built scencheck in a fresh folder and compares the report, the
+// console and the exit status byte for byte. Expected texts are written in
+// UTF-8 here and turned into CP932 by iconv.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+enum class Stdout { kFile, kClosedPipe, kDevFull };
+
+struct RunResult {
+  int status = -1;
+  std::string console;
+  std::string errors;
+};
+
+// Runs scencheck with argv[0] "scencheck" and the given arguments, in dir.
+RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
+                       Stdout out_mode = Stdout::kFile) {
+  TempDir capture;
+  std::string out_path = capture / "stdout";
+  std::string err_path = capture / "stderr";
+  std::vector<std::string> words = {"scencheck"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2] = {-1, -1};
+  if (out_mode == Stdout::kClosedPipe) {
+    EXPECT_EQ(pipe(pipe_fds), 0);
+    close(pipe_fds[0]);  // nobody will ever read
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = out_mode == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
+              : out_mode == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
+                                             : pipe_fds[1];
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(SCENCHECK_EXE, argv.data());
+    _exit(127);
+  }
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  RunResult result;
+  int wait_status = 0;
+  EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (out_mode == Stdout::kFile) result.console = ReadBytes(out_path);
+  result.errors = ReadBytes(err_path);
+  return result;
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.insert(name);
+  }
+  closedir(d);
+  return names;
+}
+
+const std::string kOkVerdict = "結果：ＯＫ！！！\n";
+const std::string kErrorVerdict = "結果：エラーが発生しています\n";
+const std::string kBlankError = "ERROR：コマンドの前の行に空白行が存在しています\n";
+const std::string kFullWidthCommand = "ERROR：'＃' コマンド命令が全角になっています\n";
+const std::string kNotAtStart = "ERROR：コマンド命令が行の先頭になっていません\n";
+const std::string kFullWidthComment = "WORNING：'／' コメントが全角になっています\n";
+const std::string kOpenFailed = "ERROR:fopen()\nERROR:ReadSce()\n";
+
+// Every name, argument and text below is UTF-8 and reaches the tool in CP932.
+struct E2eCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // made before the run
+  std::vector<std::string> dirs;                           // made before the run
+  std::vector<std::string> args;
+  std::string report_name;  // the report expected afterwards, or ""
+  std::string report;       // its text, LF standing for CR LF
+  std::string console;
+  int status;
+};
+
+const std::string kTypicalScript =
+    "// 第一話 冒頭\r\n"
+    "#bg 01\r\n"
+    "「おはよう」\r\n"
+    "/ 台詞\r\n"
+    "「今日もいい天気だね」\r\n"
+    "#se bird\r\n"
+    "「そうだね」\r\n"
+    "\r\n"
+    "「行こうか」\r\n"
+    "   \r\n"
+    "「うん」\r\n"
+    "\r\n"
+    "#bg 02\r\n";
+
+const std::string kLongDir(200, 'd');
+
+std::vector<E2eCase> Cases() {
+  return {
+      {"typical_run",
+       {{"ev01.txt", kTypicalScript}},
+       {},
+       {"ev01.txt"},
+       "ev01_check.txt",
+       "ev01.txt：チェックします\n" + kBlankError + "13行目：#bg 02\n\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n"
+       "// 第一話 冒頭\n\n#bg 01\n\n「おはよう」\n\n/ 台詞\n\n「今日もいい天気だね」\n\n"
+       "#se bird\n\n「そうだね」\n\n\n\n「行こうか」\n\n   \n\n「うん」\n\n\n\n#bg 02\n\n",
+       0},
+      {"clean_script_replaces_old_report",
+       {{"clean.txt", "#bg 01\r\n「はい」\r\n"}, {"clean_check.txt", "old entries\r\n"}},
+       {},
+       {"clean.txt"},
+       "clean_check.txt",
+       "clean.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=clean.txt\nclean.txt\n#bg 01\n\n「はい」\n\n",
+       0},
+      {"four_faults",
+       {{"f.txt", "／ 全角コメント\r\n＃bg 01\r\n  #bg 02\r\n\r\n#bg 03\r\n"}},
+       {},
+       {"f.txt"},
+       "f_check.txt",
+       "f.txt：チェックします\n" + kFullWidthComment + "1行目：／ 全角コメント\n\n" +
+           kFullWidthCommand + "2行目：＃bg 01\n\n" + kNotAtStart + "3行目：  #bg 02\n\n" +
+           kBlankError + "5行目：#bg 03\n\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=f.txt\nf.txt\n"
+       "／ 全角コメント\n\n＃bg 01\n\n  #bg 02\n\n\n\n#bg 03\n\n",
+       0},
+      {"empty_script",
+       {{"e.txt", ""}},
+       {},
+       {"e.txt"},
+       "e_check.txt",
+       "e.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=e.txt\ne.txt\n",
+       0},
+      {"missing_script_deletes_old_report",
+       {{"none_check.txt", "old\r\n"}},
+       {},
+       {"none.txt"},
+       "none_check.txt",
+       "none.txt：チェックします\n",
+       "argv[0]=scencheck\nargv[1]=none.txt\nnone.txt\n" + kOpenFailed,
+       1},
+      {"directory_as_script",
+       {},
+       {"scen.txt"},
+       {"scen.txt"},
+       "scen_check.txt",
+       "scen.txt：チェックします\n",
+       "argv[0]=scencheck\nargv[1]=scen.txt\nscen.txt\n" + kOpenFailed,
+       1},
+      {"no_argument", {}, {}, {}, "", "", "argv[0]=scencheck\n", 0},
+      {"three_arguments",
+       {{"a.txt", "x\r\n"}},
+       {},
+       {"a.txt", "b.txt", "%s%n"},
+       "a_check.txt",
+       "a.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=a.txt\nargv[2]=b.txt\nargv[3]=%s%n\na.txt\nx\n\n",
+       0},
+      {"empty_argument",
+       {},
+       {},
+       {""},
+       "_check.txt",
+       "：チェックします\n",
+       "argv[0]=scencheck\nargv[1]=\n\n" + kOpenFailed,
+       1},
+      {"report_path_of_259_bytes",
+       {{kLongDir + "/" + std::string(48, 'e') + ".txt", "x\r\n"}},
+       {kLongDir},
+       {kLongDir + "/" + std::string(48, 'e') + ".txt"},
+       kLongDir + "/" + std::string(48, 'e') + "_check.txt",
+       kLongDir + "/" + std::string(48, 'e') + ".txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=" + kLongDir + "/" + std::string(48, 'e') + ".txt\n" +
+           kLongDir + "/" + std::string(48, 'e') + ".txt\nx\n\n",
+       0},
+      {"report_path_too_long",
+       {{kLongDir + "/" + std::string(49, 'e') + ".txt", "x\r\n"}},
+       {kLongDir},
+       {kLongDir + "/" + std::string(49, 'e') + ".txt"},
+       "",
+       "",
+       "argv[0]=scencheck\nargv[1]=" + kLongDir + "/" + std::string(49, 'e') +
+           ".txt\nERROR:CheckFilePath\n",
+       1},
+      {"text_form",
+       {{"t.txt", "／x\ry\r\n／a\0b\r\n\r\n／last\x1a#after\r\n"s}},
+       {},
+       {"t.txt"},
+       "t_check.txt",
+       "t.txt：チェックします\n" + kFullWidthComment + "1行目：／x\ry\n\n" + kFullWidthComment +
+           "2行目：／a\n" + kFullWidthComment + "4行目：／last\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=t.txt\nt.txt\n／x\ry\n\n／a\n\n\n／last\n",
+       0},
+      {"last_line_without_line_end",
+       {{"n.txt", "#a\r\n\r\n#b"}},
+       {},
+       {"n.txt"},
+       "n_check.txt",
+       "n.txt：チェックします\n" + kBlankError + "3行目：#b\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=n.txt\nn.txt\n#a\n\n\n\n#b\n",
+       0},
+      {"line_in_pieces",
+       {{"p.txt", std::string(2500, 'x') + "\r\n#b\r\n"}},
+       {},
+       {"p.txt"},
+       "p_check.txt",
+       "p.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=p.txt\np.txt\n" + std::string(1022, 'x') + "\n" +
+           std::string(1022, 'x') + "\n" + std::string(456, 'x') + "\n\n#b\n\n",
+       0},
+      // A line of exactly 1022 bytes fills a piece, and its line end comes
+      // as a piece of its own: a blank line.
+      {"line_filling_a_piece",
+       {{"q.txt", std::string(1022, 'x') + "\r\n#b\r\n"}},
+       {},
+       {"q.txt"},
+       "q_check.txt",
+       "q.txt：チェックします\n" + kBlankError + "3行目：#b\n\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=q.txt\nq.txt\n" + std::string(1022, 'x') + "\n\n\n#b\n\n",
+       0},
+      {"shift_jis_names",
+       {{"表ソ.d/ソ表.txt", "#a\r\n"}},
+       {"表ソ.d"},
+       {"表ソ.d/ソ表.txt"},
+       "表ソ.d/ソ表_check.txt",
+       "表ソ.d/ソ表.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=表ソ.d/ソ表.txt\n表ソ.d/ソ表.txt\n#a\n\n",
+       0},
+  };
+}
+
+void PrintTo(const E2eCase& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndTest : public testing::TestWithParam<E2eCase> {};
+
+TEST_P(EndToEndTest, ReportConsoleAndStatus) {
+  const E2eCase& c = GetParam();
+  TempDir dir;
+  std::set<std::string> expected_entries;
+  for (const std::string& d : c.dirs) {
+    MakeDirectory(dir / Sjis(d));
+    expected_entries.insert(Sjis(d.substr(0, d.find('/'))));
+  }
+  for (const auto& [name, text] : c.files) {
+    WriteBytes(dir / Sjis(name), Sjis(text));
+    expected_entries.insert(Sjis(name.substr(0, name.find('/'))));
+  }
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(Sjis(a));
+
+  RunResult result = RunScencheck(dir.path(), args);
+
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.console, Sjis(c.console));
+  EXPECT_EQ(result.errors, "");
+  if (!c.report_name.empty()) {
+    EXPECT_EQ(ReadBytes(dir / Sjis(c.report_name)), ReportBytes(c.report));
+    expected_entries.insert(Sjis(c.report_name.substr(0, c.report_name.find('/'))));
+  }
+  // Nothing else was made, and nothing else removed.
+  EXPECT_EQ(Entries(dir.path()), expected_entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<E2eCase>& p) { return p.param.name; });
+
+TEST(EndToEnd, DirectoryAtReportPathLosesEntriesAndSaysSo) {
+  TempDir dir;
+  WriteBytes(dir / "ev01.txt", "#a\r\n");
+  MakeDirectory(dir / "ev01_check.txt");
+  RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.console,
+            "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\nERROR:WriteCheck()\n");
+  EXPECT_TRUE(IsDirectory(dir / "ev01_check.txt"));
+  EXPECT_TRUE(Entries(dir / "ev01_check.txt").empty());
+}
+
+TEST(EndToEnd, DirectoryAtReportPathWithMissingScript) {
+  TempDir dir;
+  MakeDirectory(dir / "ev01_check.txt");
+  RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.console, "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n" + kOpenFailed +
+                                "ERROR:WriteCheck()\n");
+}
+
+TEST(EndToEnd, TwoRunsInARowLeaveTheSecondRunsReport) {
+  TempDir dir;
+  WriteBytes(dir / "ev01.txt", Sjis("\r\n#a\r\n"));
+  RunResult first = RunScencheck(dir.path(), {"ev01.txt"});
+  std::string expected =
+      ReportBytes("ev01.txt：チェックします\n" + kBlankError + "2行目：#a\n\n" + kErrorVerdict);
+  EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), expected);
+  WriteBytes(dir / "ev01.txt", "#a\r\n");
+  RunResult second = RunScencheck(dir.path(), {"ev01.txt"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"),
+            ReportBytes("ev01.txt：チェックします\n" + kOkVerdict));
+}
+
+TEST(EndToEnd, LostConsoleChangesNothingElse) {
+  // Enough lines that the console is written long after the pipe is gone.
+  std::string script;
+  for (int i = 0; i < 20000; ++i) script += "「台詞」\r\n";
+  script += "\r\n#bg\r\n";
+  std::string expected = ReportBytes("big.txt：チェックします\n" + kBlankError + "20002行目：#bg\n\n" +
+                                     kErrorVerdict);
+  for (Stdout mode : {Stdout::kClosedPipe, Stdout::kDevFull}) {
+    TempDir dir;
+    WriteBytes(dir / "big.txt", Sjis(script));
+    RunResult result = RunScencheck(dir.path(), {"big.txt"}, mode);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(ReadBytes(dir / "big_check.txt"), expected);
+  }
+}
+
+}  // namespace

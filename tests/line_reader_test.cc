@@ -1,0 +1,128 @@
+#include "line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A source that hands out its bytes `chunk` at a time and then ends, or
+// fails if `fail_at_end` is set.
+struct FakeSource {
+  std::string bytes;
+  std::size_t chunk;
+  bool fail_at_end;
+  std::size_t pos;
+};
+
+long ReadFake(void* source, char* buffer, std::size_t size) {
+  FakeSource* fake = static_cast<FakeSource*>(source);
+  if (fake->pos == fake->bytes.size()) return fake->fail_at_end ? -1 : 0;
+  std::size_t n = std::min({size, fake->chunk, fake->bytes.size() - fake->pos});
+  std::memcpy(buffer, fake->bytes.data() + fake->pos, n);
+  fake->pos += n;
+  return static_cast<long>(n);
+}
+
+struct ReadResult {
+  std::vector<std::string> lines;  // the bytes of each line as read
+  long last;                       // what ended the reading: 0 or -1
+};
+
+ReadResult ReadAll(const std::string& bytes, std::size_t chunk, bool fail_at_end = false) {
+  FakeSource fake{bytes, chunk, fail_at_end, 0};
+  static LineReader reader;
+  StartLineReader(&reader, ReadFake, &fake);
+  ReadResult result;
+  char line[kLineSize];
+  long got;
+  while ((got = ReadLine(&reader, line)) > 0) {
+    EXPECT_EQ(line[got], '\0') << "not terminated";
+    result.lines.emplace_back(line, static_cast<std::size_t>(got));
+  }
+  result.last = got;
+  // The end is final.
+  EXPECT_EQ(ReadLine(&reader, line), got);
+  return result;
+}
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+struct ReaderCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+const std::string kA1021 = Repeat('a', 1021);
+const std::string kA1022 = Repeat('a', 1022);
+
+const ReaderCase kReaderCases[] = {
+    {"empty", "", {}},
+    {"crlf", "a\r\nb\r\n", {"a\n", "b\n"}},
+    {"lf", "a\nb\n", {"a\n", "b\n"}},
+    {"lone_cr_stays", "a\rb\r\n", {"a\rb\n"}},
+    {"cr_at_end_stays", "a\r", {"a\r"}},
+    {"cr_cr_lf", "\r\r\n", {"\r\n"}},
+    {"blank_lines", "\r\n\r\n", {"\n", "\n"}},
+    {"last_line_without_end", "a\r\nlast", {"a\n", "last"}},
+    {"eof_mark_mid_line", "a\r\nb\x1a" "c\r\nd\r\n", {"a\n", "b"}},
+    {"eof_mark_first", "\x1a" "abc\n", {}},
+    {"eof_mark_after_line", "a\n\x1a\n", {"a\n"}},
+    {"cr_before_eof_mark", "ab\r\x1a\n", {"ab\r"}},
+    {"nul_inside_line", std::string("a\0b\r\n", 5), {std::string("a\0b\n", 4)}},
+    {"piece_then_line_end", kA1022 + "\r\n" + "z", {kA1022, "\n", "z"}},
+    {"line_end_fills_piece", kA1021 + "\r\nz", {kA1021 + "\n", "z"}},
+    {"lone_cr_fills_piece", kA1021 + "\rz\n", {kA1021 + "\r", "z\n"}},
+    {"cut_two_byte_char", kA1021 + "\x82\xa0\r\n", {kA1021 + "\x82", "\xa0\n"}},
+    {"three_pieces",
+     Repeat('b', 3000) + "\r\nnext\r\n",
+     {Repeat('b', 1022), Repeat('b', 1022), Repeat('b', 956) + "\n", "next\n"}},
+};
+
+class LineReaderTest : public testing::TestWithParam<std::size_t> {};
+
+// Every case at every chunk size: a block boundary may fall inside CR LF,
+// inside a two-byte character or right before 0x1A.
+TEST_P(LineReaderTest, ReadsWindowsTextForm) {
+  for (const ReaderCase& c : kReaderCases) {
+    ReadResult result = ReadAll(c.input, GetParam());
+    EXPECT_EQ(result.lines, c.lines) << c.name;
+    EXPECT_EQ(result.last, 0) << c.name;
+  }
+}
+
+TEST_P(LineReaderTest, ReadErrorEndsWithFailure) {
+  ReadResult result = ReadAll("a\r\nb\r\ncut", GetParam(), true);
+  EXPECT_EQ(result.lines, (std::vector<std::string>{"a\n", "b\n"}));
+  EXPECT_EQ(result.last, -1);
+}
+
+TEST_P(LineReaderTest, ReadErrorAfterCrDropsTheLine) {
+  ReadResult result = ReadAll("a\nb\r", GetParam(), true);
+  EXPECT_EQ(result.lines, (std::vector<std::string>{"a\n"}));
+  EXPECT_EQ(result.last, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChunkSizes, LineReaderTest,
+                         testing::Values(1, 2, 3, 1021, 1022, 1023, kReadBlockSize));
+
+TEST(LineReader, ReadErrorAtStart) {
+  ReadResult result = ReadAll("", 1, true);
+  EXPECT_TRUE(result.lines.empty());
+  EXPECT_EQ(result.last, -1);
+}
+
+TEST(LineReader, LongInputAcrossManyBlocks) {
+  // With 7-byte lines, some of the 21 block boundaries fall inside CR LF.
+  std::string input;
+  for (int i = 0; i < 200000; ++i) input += "lines\r\n";
+  ReadResult result = ReadAll(input, kReadBlockSize);
+  ASSERT_EQ(result.lines.size(), 200000u);
+  for (const std::string& line : result.lines) ASSERT_EQ(line, "lines\n");
+}
+
+}  // namespace

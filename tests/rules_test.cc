@@ -1,0 +1,139 @@
+// The line rules as the scan applies them: what one line writes and what it
+// leaves of the blank-line state, and how lines in a row play together.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_rules.h"
+#include "run_state.h"
+#include "scenario_scan.h"
+#include "test_util.h"
+
+namespace {
+
+const char kBlankError[] = "ERROR：コマンドの前の行に空白行が存在しています\n";
+const char kFullWidthCommand[] = "ERROR：'＃' コマンド命令が全角になっています\n";
+const char kNotAtStart[] = "ERROR：コマンド命令が行の先頭になっていません\n";
+const char kFullWidthComment[] = "WORNING：'／' コメントが全角になっています\n";
+
+struct LineCase {
+  const char* line;    // UTF-8; the scan sees it in CP932
+  int blank_before;
+  const char* entry;   // the rule's entry, or "" for none
+  int blank_after;
+};
+
+const LineCase kLineCases[] = {
+    // Comments leave the blank-line state alone.
+    {"/ comment\n", 1, "", 1},
+    {"//\n", 0, "", 0},
+    {"/", 1, "", 1},
+    {"／コメント\n", 1, kFullWidthComment, 1},
+    {"／コメント\n", 0, kFullWidthComment, 0},
+    // Blank lines.
+    {"\n", 0, "", 1},
+    {"", 0, "", 1},
+    {"   \n", 0, "", 1},
+    {" \n \n", 0, "", 1},
+    {"\t\n", 1, "", 0},
+    {"　\n", 1, "", 0},
+    {"\r", 1, "", 0},
+    // Command lines.
+    {"#cmd arg\n", 0, "", 0},
+    {"#cmd arg\n", 1, kBlankError, 0},
+    {"#\n", 1, kBlankError, 0},
+    {"#", 1, kBlankError, 0},
+    {"#＃ text after the mark is not examined\n", 0, "", 0},
+    {"＃cmd\n", 1, kFullWidthCommand, 1},
+    {"＃cmd\n", 0, kFullWidthCommand, 0},
+    {"  #cmd\n", 1, kNotAtStart, 1},
+    {" #\n", 0, kNotAtStart, 0},
+    // Other lines clear the blank-line state.
+    {"\t#cmd\n", 1, "", 0},
+    {"　#cmd\n", 1, "", 0},
+    {"  ＃cmd\n", 1, "", 0},
+    {"x #y\n", 1, "", 0},
+    {"  /indented comment\n", 1, "", 0},
+    {"  ／\n", 1, "", 0},
+    {"「台詞です」\n", 1, "", 0},
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.line)) << " after BlankFlag " << c.blank_before;
+}
+
+class LineRuleTest : public ReportTest, public testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineRuleTest, EntryAndBlankState) {
+  const LineCase& c = GetParam();
+  std::string line = Sjis(c.line);
+  BlankFlag = c.blank_before;
+  CheckLine(line.c_str(), 7);
+  std::string expected;
+  if (*c.entry != '\0') expected = ReportBytes(std::string(c.entry) + "7行目：" + c.line + "\n");
+  EXPECT_EQ(Report(), expected);
+  EXPECT_EQ(BlankFlag, c.blank_after);
+  EXPECT_EQ(ErrorFlag, *c.entry != '\0' ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineRuleTest, testing::ValuesIn(kLineCases));
+
+TEST_F(ReportTest, CheckCommandResults) {
+  EXPECT_EQ(CheckCommand("#a\n"), kRuleClaimed);
+  EXPECT_EQ(CheckCommand("a\n"), kRuleNone);
+  EXPECT_EQ(CheckCommand(" #a\n"), kRuleFault);
+  BlankFlag = 1;
+  EXPECT_EQ(CheckCommand("#a\n"), kRuleFault);
+  EXPECT_EQ(CheckComment("/"), kRuleClaimed);
+  EXPECT_EQ(CheckComment("a/"), kRuleNone);
+}
+
+struct SequenceCase {
+  const char* script;  // UTF-8 lines
+  const char* report;  // the entries, UTF-8
+};
+
+const SequenceCase kSequences[] = {
+    {"#a\n", ""},
+    {"\n#a\n#b\n", "ERROR：コマンドの前の行に空白行が存在しています\n2行目：#a\n\n"},
+    {"\n＃a\n#b\n",
+     "ERROR：'＃' コマンド命令が全角になっています\n2行目：＃a\n\n"
+     "ERROR：コマンドの前の行に空白行が存在しています\n3行目：#b\n\n"},
+    {"\n  #a\n#b\n",
+     "ERROR：コマンド命令が行の先頭になっていません\n2行目：  #a\n\n"
+     "ERROR：コマンドの前の行に空白行が存在しています\n3行目：#b\n\n"},
+    {"\n/c\n//d\n#a\n", "ERROR：コマンドの前の行に空白行が存在しています\n4行目：#a\n\n"},
+    {"\n／c\n#a\n",
+     "WORNING：'／' コメントが全角になっています\n2行目：／c\n\n"
+     "ERROR：コマンドの前の行に空白行が存在しています\n3行目：#a\n\n"},
+    {"\n\t#a\n#b\n", ""},
+    {"\n  /c\n#a\n", ""},
+    {"text\n\n\n#a\n", "ERROR：コマンドの前の行に空白行が存在しています\n4行目：#a\n\n"},
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.script));
+}
+
+class SequenceTest : public ReportTest, public testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(SequenceTest, LinesInARow) {
+  std::string script = Sjis(GetParam().script);
+  unsigned long long number = 0;
+  for (std::size_t start = 0; start < script.size();) {
+    std::size_t end = script.find('\n', start);
+    std::string line = script.substr(start, end - start + 1);
+    CheckLine(line.c_str(), ++number);
+    start = end + 1;
+  }
+  EXPECT_EQ(Report(), ReportBytes(GetParam().report)) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, SequenceTest, testing::ValuesIn(kSequences));
+
+TEST_F(ReportTest, LineNumbersAre64Bit) {
+  CheckLine("\x81\x5e", 5000000000ULL);
+  EXPECT_EQ(Report(), ReportBytes("WORNING：'／' コメントが全角になっています\n5000000000行目：／\n"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "check_report.h"
+#include "run_state.h"
+
+std::string Sjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv has no CP932";
+    return std::string();
+  }
+  std::vector<char> in(utf8.begin(), utf8.end());
+  std::vector<char> out(utf8.size() * 2 + 16);
+  char* in_ptr = in.data();
+  size_t in_left = in.size();
+  char* out_ptr = out.data();
+  size_t out_left = out.size();
+  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) {
+    ADD_FAILURE() << "iconv cannot convert: " << utf8;
+  }
+  iconv_close(cd);
+  return std::string(out.data(), out.size() - out_left);
+}
+
+std::string ReportBytes(const std::string& utf8) {
+  std::string out;
+  for (char c : Sjis(utf8)) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+void MakeDirectory(const std::string& path) {
+  ASSERT_EQ(mkdir(path.c_str(), 0777), 0) << "cannot make " << path;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "scencheck-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << errno;
+    return;
+  }
+  path_ = name.data();
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ReportTest::SetUp() {
+  std::string path = ReportPath();
+  ASSERT_LT(path.size(), kPathSize);
+  std::memcpy(CheckFilePath, path.c_str(), path.size() + 1);
+  ErrorFlag = 0;
+  BlankFlag = 0;
+  WriteErrorFlag = 0;
+}
+
+std::string ReportTest::Report() const {
+  return PathExists(ReportPath()) ? ReadBytes(ReportPath()) : std::string();
+}

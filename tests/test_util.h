@@ -1,0 +1,50 @@
+// Helpers shared by the tests: files, temporary folders, and the Shift-JIS
+// form of texts written here in UTF-8.
+#ifndef SCENCHECK_TESTS_TEST_UTIL_H_
+#define SCENCHECK_TESTS_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The CP932 bytes of a UTF-8 text, converted by iconv, independently of the
+// tool's own tables. Fails the test on a text iconv cannot convert.
+std::string Sjis(const std::string& utf8);
+
+// The bytes a report holds for the given text: CP932, every LF as CR LF.
+std::string ReportBytes(const std::string& utf8);
+
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+void MakeDirectory(const std::string& path);
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Points the report at a fresh folder and clears the run state, as a run
+// does before its first entry.
+class ReportTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  std::string ReportPath() const { return dir_ / "report_check.txt"; }
+  // The report's bytes; empty when there is no report.
+  std::string Report() const;
+
+  TempDir dir_;
+};
+
+#endif  // SCENCHECK_TESTS_TEST_UTIL_H_
