@@ -1,85 +1,19 @@
 // Runs the built scencheck in a fresh folder and compares the report, the
 // console and the exit status byte for byte. Expected texts are written in
 // UTF-8 here and turned into CP932 by iconv.
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "run_tool.h"
 #include "test_util.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-enum class Stdout { kFile, kClosedPipe, kDevFull };
-
-struct RunResult {
-  int status = -1;
-  std::string console;
-  std::string errors;
-};
-
-// Runs scencheck with argv[0] "scencheck" and the given arguments, in dir.
-RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
-                       Stdout out_mode = Stdout::kFile) {
-  TempDir capture;
-  std::string out_path = capture / "stdout";
-  std::string err_path = capture / "stderr";
-  std::vector<std::string> words = {"scencheck"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  int pipe_fds[2] = {-1, -1};
-  if (out_mode == Stdout::kClosedPipe) {
-    EXPECT_EQ(pipe(pipe_fds), 0);
-    close(pipe_fds[0]);  // nobody will ever read
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = out_mode == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
-              : out_mode == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
-                                             : pipe_fds[1];
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0666);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execv(SCENCHECK_EXE, argv.data());
-    _exit(127);
-  }
-  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-  RunResult result;
-  int wait_status = 0;
-  EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (out_mode == Stdout::kFile) result.console = ReadBytes(out_path);
-  result.errors = ReadBytes(err_path);
-  return result;
-}
-
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.insert(name);
-  }
-  closedir(d);
-  return names;
-}
 
 const std::string kOkVerdict = "結果：ＯＫ！！！\n";
 const std::string kErrorVerdict = "結果：エラーが発生しています\n";
