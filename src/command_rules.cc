@@ -8,6 +8,7 @@
 namespace {
 
 constexpr char kCommandMark = '#';
+constexpr char kFullWidthCommandMark[] = "\x81\x94";  // ＃
 
 // A command right after a blank line. Comment lines in between do not count.
 int CheckBlankBeforeCommand() {
@@ -26,16 +27,16 @@ int ReportCommandFault(const char* text) {
 
 // Only spaces count as indentation: a tab or a full-width space before the
 // mark makes a first token that does not start with it.
-bool IsIndentedCommand(const char* line) {
-  const char* token = FirstToken(line, " ");
-  return token != nullptr && token[0] == kCommandMark;
+bool IsIndentedCommand(std::string_view line) {
+  std::size_t token = FirstToken(line, " ");
+  return token != std::string_view::npos && line[token] == kCommandMark;
 }
 
 }  // namespace
 
-int CheckCommand(const char* line) {
-  if (line[0] == kCommandMark) return CheckBlankBeforeCommand();
-  if (line[0] == '\x81' && line[1] == '\x94') {  // ＃
+int CheckCommand(std::string_view line) {
+  if (StartsWith(line, kCommandMark)) return CheckBlankBeforeCommand();
+  if (StartsWith(line, kFullWidthCommandMark)) {
     return ReportCommandFault(kTextCommandFullWidth);
   }
   if (IsIndentedCommand(line)) return ReportCommandFault(kTextCommandNotAtStart);

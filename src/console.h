@@ -4,9 +4,17 @@
 #ifndef SCENCHECK_CONSOLE_H_
 #define SCENCHECK_CONSOLE_H_
 
+#include <cstddef>
+
 // Prints text followed by a line end.
 void PrintLine(const char* text);
-// Sends what is buffered to standard output.
+// Prints size bytes followed by a line end.
+void PrintLineBytes(const char* bytes, std::size_t size);
+// Prints size bytes and the line end that bytes[size] already holds, without
+// copying them when it can: the bytes must stay as they are until the next
+// FlushConsole.
+void PrintLineInPlace(const char* bytes, std::size_t size);
+// Sends everything printed so far to standard output.
 void FlushConsole();
 
 #endif  // SCENCHECK_CONSOLE_H_

@@ -8,13 +8,20 @@
 #include <unistd.h>
 
 void InitPlatform() {
-  // With SIGPIPE ignored, a closed pipe on stdout is a write error that the
-  // console can shrug off, and the report is still finished.
-  signal(SIGPIPE, SIG_IGN);
+  // With these ignored, a closed pipe on stdout or a file-size limit is a
+  // write error that the run reports, not the end of the process.
+  (void)signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
 }
 
 void DeleteFilePath(const char* path) {
-  // unlink, unlike remove, leaves a directory alone.
+  // A read-only file stays, as on Windows: unlink would take it whenever its
+  // folder is writable. unlink, unlike remove, leaves a directory alone.
+  struct stat st;
+  if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return;
+  }
   (void)unlink(path);
 }
 

@@ -1,5 +1,7 @@
 #include "scenario_scan.h"
 
+#include <cstring>
+
 #include "check_report.h"
 #include "command_rules.h"
 #include "console.h"
@@ -10,16 +12,30 @@
 
 namespace {
 
+constexpr char kCommentMark = '/';
+constexpr char kFullWidthCommentMark[] = "\x81\x5e";  // ／
+
 long ReadFromInput(void* source, char* buffer, std::size_t size) {
   return ReadInput(*static_cast<int*>(source), buffer, size);
 }
 
 // The line record that follows every fault entry: the line's number and the
 // line as read.
-void WriteLineRecord(unsigned long long number, const char* line) {
+void WriteLineRecord(unsigned long long number, std::string_view line) {
   char label[kTextSize];
   FormatText(label, "%llu%s", number, kLineLabelSuffix);
-  WriteCheck(label, line);
+  char text[kLineSize];
+  std::memcpy(text, line.data(), line.size());
+  text[line.size()] = '\0';
+  WriteCheck(label, text);
+}
+
+void EchoLine(const ScenarioLine& line) {
+  if (line.line_end_follows) {
+    PrintLineInPlace(line.bytes, line.size);
+  } else {
+    PrintLineBytes(line.text.data(), line.text.size());
+  }
 }
 
 }  // namespace
@@ -36,8 +52,9 @@ int ReadSce(const char* path) {
     PrintLine(kConsoleOpenFailed);
     return 0;
   }
-  LineReader reader;
-  StartLineReader(&reader, ReadFromInput, &input);
+  static LineReader reader;  // its block is too large for the stack
+  // The console may still point into the block when the reader refills it.
+  StartLineReader(&reader, ReadFromInput, &input, FlushConsole);
   int completed = ScanLines(&reader);
   CloseInput(input);
   if (!completed) PrintLine(kConsoleReadFailed);
@@ -45,18 +62,18 @@ int ReadSce(const char* path) {
 }
 
 int ScanLines(LineReader* reader) {
-  char line[kLineSize];
+  ScenarioLine line;
   unsigned long long number = 0;
   long got;
-  while ((got = ReadLine(reader, line)) > 0) {
+  while ((got = ReadLine(reader, &line)) > 0) {
     ++number;
-    PrintLine(line);
-    CheckLine(line, number);
+    EchoLine(line);
+    CheckLine(line.text, number);
   }
   return got == 0 ? 1 : 0;
 }
 
-void CheckLine(const char* line, unsigned long long number) {
+void CheckLine(std::string_view line, unsigned long long number) {
   int result = CheckComment(line);
   if (result == kRuleFault) WriteLineRecord(number, line);
   if (result != kRuleNone) return;
@@ -71,9 +88,9 @@ void CheckLine(const char* line, unsigned long long number) {
   if (result == kRuleFault) WriteLineRecord(number, line);
 }
 
-int CheckComment(const char* line) {
-  if (line[0] == '/') return kRuleClaimed;
-  if (line[0] == '\x81' && line[1] == '\x5e') {  // ／
+int CheckComment(std::string_view line) {
+  if (StartsWith(line, kCommentMark)) return kRuleClaimed;
+  if (StartsWith(line, kFullWidthCommentMark)) {
     WriteCheck(kLabelWarning, kTextCommentFullWidth);
     ErrorFlag = 1;
     return kRuleFault;
@@ -81,6 +98,6 @@ int CheckComment(const char* line) {
   return kRuleNone;
 }
 
-int CheckBlank(const char* line) {
-  return FirstToken(line, " \n") == nullptr ? 1 : 0;
+int CheckBlank(std::string_view line) {
+  return FirstToken(line, " \n") == std::string_view::npos ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 #ifndef SCENCHECK_SCENARIO_SCAN_H_
 #define SCENCHECK_SCENARIO_SCAN_H_
 
+#include <string_view>
+
 #include "line_reader.h"
 
 // Checks the script at path. Returns 1 when it was read to its end, whatever
@@ -16,13 +18,13 @@ int ReadSce(const char* path);
 int ScanLines(LineReader* reader);
 
 // Runs the three stages on one line read as line number `number`.
-void CheckLine(const char* line, unsigned long long number);
+void CheckLine(std::string_view line, unsigned long long number);
 
 // The comment rule: 1 for a comment line, -1 after reporting a full-width
 // comment mark, 0 otherwise.
-int CheckComment(const char* line);
+int CheckComment(std::string_view line);
 
 // 1 if the line holds nothing but spaces and line feeds, 0 if not.
-int CheckBlank(const char* line);
+int CheckBlank(std::string_view line);
 
 #endif  // SCENCHECK_SCENARIO_SCAN_H_

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 void FormatText(char (&out)[kTextSize], const char* format, ...) {
   std::va_list args;
@@ -10,11 +9,6 @@ void FormatText(char (&out)[kTextSize], const char* format, ...) {
   int written = std::vsnprintf(out, kTextSize, format, args);
   va_end(args);
   if (written < 0) out[0] = '\0';
-}
-
-const char* FirstToken(const char* text, const char* delimiters) {
-  const char* token = text + std::strspn(text, delimiters);
-  return *token != '\0' ? token : nullptr;
 }
 
 bool IsLeadByte(char byte) {

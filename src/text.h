@@ -4,16 +4,32 @@
 #ifndef SCENCHECK_TEXT_H_
 #define SCENCHECK_TEXT_H_
 
+#include <string_view>
+
 #include "run_state.h"
 
 // Formats into a kTextSize buffer. A longer result is cut to kTextSize - 1
 // bytes and stays terminated. Outside text goes in the arguments only.
 void FormatText(char (&out)[kTextSize], const char* format, ...);
 
-// The first token of text when split at the bytes of delimiters: the first
-// byte that is not a delimiter, or nullptr if text holds nothing else.
-// The text is left as it is.
-const char* FirstToken(const char* text, const char* delimiters);
+// Where the first token of text starts when text is split at the bytes of
+// delimiters: the first byte that is not a delimiter, or npos if text holds
+// nothing else. The text is left as it is.
+inline std::size_t FirstToken(std::string_view text, std::string_view delimiters) {
+  // A plain loop: the first byte nearly always decides, and the library's
+  // find_first_not_of searches the delimiters anew for every byte.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool is_delimiter = false;
+    for (char d : delimiters) is_delimiter |= text[i] == d;
+    if (!is_delimiter) return i;
+  }
+  return std::string_view::npos;
+}
+
+inline bool StartsWith(std::string_view text, char c) { return !text.empty() && text[0] == c; }
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 // Whether byte starts a two-byte Shift-JIS (code page 932) character.
 bool IsLeadByte(char byte);

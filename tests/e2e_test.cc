@@ -2,6 +2,8 @@
 // console and the exit status byte for byte. Expected texts are written in
 // UTF-8 here and turned into CP932 by iconv.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -245,6 +247,24 @@ TEST(EndToEnd, DirectoryAtReportPathWithMissingScript) {
                                 "ERROR:WriteCheck()\n");
 }
 
+TEST(EndToEnd, ReadOnlyReportIsNotDeleted) {
+  TempDir dir;
+  WriteBytes(dir / "ev01.txt", "#a\r\n");
+  WriteBytes(dir / "ev01_check.txt", "old\r\n");
+  ASSERT_EQ(chmod((dir / "ev01_check.txt").c_str(), 0444), 0);
+  RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
+  std::string entries = ReportBytes("ev01.txt：チェックします\n" + kOkVerdict);
+  if (geteuid() == 0) {
+    // Root may append to a read-only file, as an administrator on Windows may.
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n" + entries);
+  } else {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n");
+    EXPECT_EQ(result.console.substr(result.console.size() - 19), "ERROR:WriteCheck()\n");
+  }
+}
+
 TEST(EndToEnd, TwoRunsInARowLeaveTheSecondRunsReport) {
   TempDir dir;
   WriteBytes(dir / "ev01.txt", Sjis("\r\n#a\r\n"));
@@ -258,6 +278,27 @@ TEST(EndToEnd, TwoRunsInARowLeaveTheSecondRunsReport) {
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"),
             ReportBytes("ev01.txt：チェックします\n" + kOkVerdict));
+}
+
+TEST(EndToEnd, EchoOfAScriptOfManyBlocks) {
+  // Line ends of both kinds, lone CRs, zero bytes and long lines, over
+  // several read blocks: the echo is every line up to its first zero byte.
+  std::string script;
+  for (int i = 0; script.size() < 3000000; ++i) {
+    script += std::string(static_cast<std::size_t>(i * 7919 % 1500), 'a');
+    if (i % 13 == 0) script += '\r';
+    if (i % 17 == 0) script += "z\0z"s;
+    script += i % 3 == 0 ? "\n" : "\r\n";
+  }
+  TempDir dir;
+  WriteBytes(dir / "m.txt", script);
+  RunResult result = RunScencheck(dir.path(), {"m.txt"});
+  std::string expected = "argv[0]=scencheck\nargv[1]=m.txt\nm.txt\n";
+  for (const std::string& line : ReferenceLines(script)) {
+    expected += line.substr(0, line.find('\0')) + "\n";
+  }
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.console == expected) << "console differs";
 }
 
 TEST(EndToEnd, LostConsoleChangesNothingElse) {

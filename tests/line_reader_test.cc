@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "test_util.h"
 
 namespace {
 
@@ -37,15 +40,21 @@ ReadResult ReadAll(const std::string& bytes, std::size_t chunk, bool fail_at_end
   static LineReader reader;
   StartLineReader(&reader, ReadFake, &fake);
   ReadResult result;
-  char line[kLineSize];
+  ScenarioLine line;
   long got;
-  while ((got = ReadLine(&reader, line)) > 0) {
-    EXPECT_EQ(line[got], '\0') << "not terminated";
-    result.lines.emplace_back(line, static_cast<std::size_t>(got));
+  while ((got = ReadLine(&reader, &line)) > 0) {
+    std::string as_read(line.bytes, line.size);
+    EXPECT_EQ(static_cast<std::size_t>(got), line.size);
+    // Every later use sees the line up to its first zero byte.
+    EXPECT_EQ(line.text, as_read.substr(0, as_read.find('\0')));
+    if (line.line_end_follows) {
+      EXPECT_EQ(line.bytes[line.size], '\n');
+    }
+    result.lines.push_back(as_read);
   }
   result.last = got;
   // The end is final.
-  EXPECT_EQ(ReadLine(&reader, line), got);
+  EXPECT_EQ(ReadLine(&reader, &line), got);
   return result;
 }
 
@@ -107,8 +116,56 @@ TEST_P(LineReaderTest, ReadErrorAfterCrDropsTheLine) {
   EXPECT_EQ(result.last, -1);
 }
 
+// Scripts of lines of every length, with lone CRs, zero bytes and two-byte
+// characters among them; 0x1A only if asked for.
+std::string RandomScript(std::mt19937* rng, std::size_t size, bool with_eof_mark) {
+  std::uniform_int_distribution<int> length(0, 2100);
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::string script;
+  while (script.size() < size) {
+    int n = kind(*rng) < 80 ? length(*rng) % 60 : length(*rng);
+    for (int i = 0; i < n; ++i) {
+      int k = kind(*rng);
+      script += k < 2 ? '\r' : k < 3 ? '\0' : k < 8 ? '\x82' : 'a';
+    }
+    script += kind(*rng) < 70 ? "\r\n" : "\n";
+  }
+  if (with_eof_mark) script[script.size() * 3 / 4] = '\x1a';
+  return script;
+}
+
+TEST_P(LineReaderTest, MatchesTheRulesOnRandomScripts) {
+  std::mt19937 rng(static_cast<unsigned>(GetParam()));
+  for (int round = 0; round < 4; ++round) {
+    std::string script = RandomScript(&rng, GetParam() < 64 ? 20000 : 700000, round == 3);
+    ReadResult result = ReadAll(script, GetParam());
+    EXPECT_EQ(result.lines, ReferenceLines(script)) << "round " << round;
+    EXPECT_EQ(result.last, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, LineReaderTest,
                          testing::Values(1, 2, 3, 1021, 1022, 1023, kReadBlockSize));
+
+// A CR LF, a two-byte character, 0x1A, a zero byte or a lone CR at every
+// place around the end of the first read and of the first block.
+TEST(LineReader, FeaturesAtBlockBoundaries) {
+  const std::string features[] = {"\r\n", "\x82\xa0", "\x1a", std::string(1, '\0'), "\r"};
+  for (std::size_t boundary : {kReadBlockSize, kReadBlockSize - kLineMax - 1}) {
+    for (std::size_t offset = boundary - 3; offset <= boundary + 2; ++offset) {
+      for (const std::string& feature : features) {
+        std::string script;
+        while (script.size() < offset) script += std::string(37, 'x') + "\r\n";
+        script.resize(offset);
+        script += feature + "tail\r\n" + std::string(3000, 'y') + "\r\nend";
+        for (std::size_t chunk : {kReadBlockSize, std::size_t{4096}}) {
+          EXPECT_EQ(ReadAll(script, chunk).lines, ReferenceLines(script))
+              << "offset " << offset << " feature " << testing::PrintToString(feature);
+        }
+      }
+    }
+  }
+}
 
 TEST(LineReader, ReadErrorAtStart) {
   ReadResult result = ReadAll("", 1, true);

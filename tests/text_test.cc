@@ -29,10 +29,9 @@ TEST(IsLeadByte, FollowsTheShiftJisRanges) {
 }
 
 TEST(FirstToken, SkipsOnlyTheDelimiters) {
-  EXPECT_EQ(FirstToken("", " \n"), nullptr);
-  EXPECT_EQ(FirstToken("  \n \n", " \n"), nullptr);
-  const char* text = "  \tx";
-  EXPECT_EQ(FirstToken(text, " "), text + 2);
+  EXPECT_EQ(FirstToken("", " \n"), std::string_view::npos);
+  EXPECT_EQ(FirstToken("  \n \n", " \n"), std::string_view::npos);
+  EXPECT_EQ(FirstToken("  \tx", " "), 2u);
 }
 
 }  // namespace
