@@ -2,7 +2,9 @@
 // console and the exit status byte for byte. Expected texts are written in
 // UTF-8 here and turned into CP932 by iconv.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,6 +35,8 @@ struct E2eCase {
   std::string report;       // its text, LF standing for CR LF
   std::string console;
   int status;
+  // Why the case cannot hold on the Windows leg, where it is then skipped.
+  std::string not_on_windows = {};
 };
 
 const std::string kTypicalScript =
@@ -132,7 +136,9 @@ std::vector<E2eCase> Cases() {
        kLongDir + "/" + std::string(48, 'e') + ".txt：チェックします\n" + kOkVerdict,
        "argv[0]=scencheck\nargv[1]=" + kLongDir + "/" + std::string(48, 'e') + ".txt\n" +
            kLongDir + "/" + std::string(48, 'e') + ".txt\nx\n\n",
-       0},
+       0,
+       "Windows limits the whole path, not only the argument, to 259 characters; "
+       "in the test's temporary folder these paths are longer"},
       {"report_path_too_long",
        {{kLongDir + "/" + std::string(49, 'e') + ".txt", "x\r\n"}},
        {kLongDir},
@@ -186,36 +192,55 @@ std::vector<E2eCase> Cases() {
        "表ソ.d/ソ表.txt：チェックします\n" + kOkVerdict,
        "argv[0]=scencheck\nargv[1]=表ソ.d/ソ表.txt\n表ソ.d/ソ表.txt\n#a\n\n",
        0},
+      // On Windows the backslash is a separator: the report goes into the
+      // folder, and the dot in the folder's name is not the extension's.
+      {"backslash_separates_folders",
+       {{"scen.v1\\ev01.txt", "\r\n#a\r\n"}},
+       {},
+       {"scen.v1\\ev01.txt"},
+       "scen.v1\\ev01_check.txt",
+       "scen.v1\\ev01.txt：チェックします\n" + kBlankError + "2行目：#a\n\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=scen.v1\\ev01.txt\nscen.v1\\ev01.txt\n\n\n#a\n\n",
+       0},
   };
 }
 
 void PrintTo(const E2eCase& c, std::ostream* os) { *os << c.name; }
 
+// The entry in the case's folder that a host path inside it lies under.
+std::string TopEntry(const std::string& host_name) {
+  return host_name.substr(0, host_name.find('/'));
+}
+
 class EndToEndTest : public testing::TestWithParam<E2eCase> {};
 
 TEST_P(EndToEndTest, ReportConsoleAndStatus) {
   const E2eCase& c = GetParam();
+  if (OnWindowsLeg() && !c.not_on_windows.empty()) GTEST_SKIP() << c.not_on_windows;
   TempDir dir;
   std::set<std::string> expected_entries;
   for (const std::string& d : c.dirs) {
-    MakeDirectory(dir / Sjis(d));
-    expected_entries.insert(Sjis(d.substr(0, d.find('/'))));
+    MakeDirectory(dir / HostName(d));
+    expected_entries.insert(TopEntry(HostName(d)));
   }
   for (const auto& [name, text] : c.files) {
-    WriteBytes(dir / Sjis(name), Sjis(text));
-    expected_entries.insert(Sjis(name.substr(0, name.find('/'))));
+    std::string host_name = HostName(name);
+    // Under Wine a backslash in the name stands for a folder of its own.
+    std::filesystem::create_directories(std::filesystem::path(dir / host_name).parent_path());
+    WriteBytes(dir / host_name, Sjis(text));
+    expected_entries.insert(TopEntry(host_name));
   }
   std::vector<std::string> args;
-  for (const std::string& a : c.args) args.push_back(Sjis(a));
+  for (const std::string& a : c.args) args.push_back(ToolArgument(a));
 
   RunResult result = RunScencheck(dir.path(), args);
 
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.console, Sjis(c.console));
+  EXPECT_EQ(result.console, ConsoleBytes(c.console));
   EXPECT_EQ(result.errors, "");
   if (!c.report_name.empty()) {
-    EXPECT_EQ(ReadBytes(dir / Sjis(c.report_name)), ReportBytes(c.report));
-    expected_entries.insert(Sjis(c.report_name.substr(0, c.report_name.find('/'))));
+    EXPECT_EQ(ReadBytes(dir / HostName(c.report_name)), ReportBytes(c.report));
+    expected_entries.insert(TopEntry(HostName(c.report_name)));
   }
   // Nothing else was made, and nothing else removed.
   EXPECT_EQ(Entries(dir.path()), expected_entries);
@@ -231,7 +256,7 @@ TEST(EndToEnd, DirectoryAtReportPathLosesEntriesAndSaysSo) {
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.console,
-            "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\nERROR:WriteCheck()\n");
+            ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\nERROR:WriteCheck()\n"));
   EXPECT_TRUE(IsDirectory(dir / "ev01_check.txt"));
   EXPECT_TRUE(Entries(dir / "ev01_check.txt").empty());
 }
@@ -241,8 +266,40 @@ TEST(EndToEnd, DirectoryAtReportPathWithMissingScript) {
   MakeDirectory(dir / "ev01_check.txt");
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n" + kOpenFailed +
-                                "ERROR:WriteCheck()\n");
+  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n" +
+                                         kOpenFailed + "ERROR:WriteCheck()\n"));
+}
+
+// As after a drag and drop: the script named by its full path, the tool
+// started elsewhere. The report goes beside the script.
+TEST(EndToEnd, FullPathPutsTheReportBesideTheScript) {
+  TempDir dir;
+  TempDir start_dir;
+  WriteBytes(dir / "ev01.txt", "#a\r\n");
+  std::string path = ToolPath(dir / "ev01.txt");
+  RunResult result = RunScencheck(start_dir.path(), {path});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.console,
+            ConsoleBytes("argv[0]=scencheck\nargv[1]=" + path + "\n" + path + "\n#a\n\n"));
+  EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"),
+            ReportBytes(path + "：チェックします\n" + kOkVerdict));
+  EXPECT_TRUE(Entries(start_dir.path()).empty());
+}
+
+TEST(EndToEnd, ReadOnlyOldReportIsReplaced) {
+  if (OnWindowsLeg()) {
+    GTEST_SKIP() << "Windows keeps a read-only file: DeleteFileA and the append both refuse "
+                    "it. Wine run as root refuses the delete but lets the append through, "
+                    "so this leg can show neither result";
+  }
+  TempDir dir;
+  WriteBytes(dir / "ev01.txt", "#a\r\n");
+  WriteBytes(dir / "ev01_check.txt", "old\r\n");
+  ASSERT_EQ(chmod((dir / "ev01_check.txt").c_str(), 0444), 0);
+  RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"),
+            ReportBytes("ev01.txt：チェックします\n" + kOkVerdict));
 }
 
 TEST(EndToEnd, TwoRunsInARowLeaveTheSecondRunsReport) {
