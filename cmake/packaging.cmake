@@ -7,8 +7,9 @@ if(WIN32)
   # UTF-8 with a byte order mark and CR LF: Notepad reads that correctly on
   # every Windows, the old ones that assume code page 932 included.
   set(quickstart ${CMAKE_CURRENT_BINARY_DIR}/quickstart-ja.txt)
-  configure_file(packaging/quickstart-ja.txt ${quickstart}.in @ONLY NEWLINE_STYLE CRLF)
+  configure_file(packaging/quickstart-ja.txt ${quickstart}.in @ONLY)
   file(READ ${quickstart}.in quickstart_text)
+  string(REPLACE "\n" "\r\n" quickstart_text "${quickstart_text}")
   string(ASCII 239 187 191 utf8_bom)
   file(WRITE ${quickstart} "${utf8_bom}${quickstart_text}")
   install(FILES ${quickstart} DESTINATION .)
