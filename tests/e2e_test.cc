@@ -120,6 +120,16 @@ std::vector<E2eCase> Cases() {
        "a.txt：チェックします\n" + kOkVerdict,
        "argv[0]=scencheck\nargv[1]=a.txt\nargv[2]=b.txt\nargv[3]=%s%n\na.txt\nx\n\n",
        0},
+      // A quoted space stays in its argument and a wildcard is not expanded:
+      // the arguments reach the tool as they were given.
+      {"arguments_as_given",
+       {{"第 1 話.txt", "#a\r\n"}},
+       {},
+       {"第 1 話.txt", "*.txt"},
+       "第 1 話_check.txt",
+       "第 1 話.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=第 1 話.txt\nargv[2]=*.txt\n第 1 話.txt\n#a\n\n",
+       0},
       {"empty_argument",
        {},
        {},
