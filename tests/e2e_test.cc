@@ -274,8 +274,8 @@ TEST(EndToEnd, DirectoryAtReportPathLosesEntriesAndSaysSo) {
   MakeDirectory(dir / "ev01_check.txt");
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console,
-            ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\nERROR:WriteCheck()\n"));
+  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\n"
+                                         "ERROR:WriteCheck()\n"));
   EXPECT_TRUE(IsDirectory(dir / "ev01_check.txt"));
   EXPECT_TRUE(Entries(dir / "ev01_check.txt").empty());
 }
