@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -35,6 +36,8 @@ struct E2eCase {
   std::string report;       // its text, LF standing for CR LF
   std::string console;
   int status;
+  // Why the case cannot hold on the Windows leg, where it is then skipped.
+  std::string not_on_windows = {};
 };
 
 const std::string kTypicalScript =
@@ -118,6 +121,16 @@ std::vector<E2eCase> Cases() {
        "a.txt：チェックします\n" + kOkVerdict,
        "argv[0]=scencheck\nargv[1]=a.txt\nargv[2]=b.txt\nargv[3]=%s%n\na.txt\nx\n\n",
        0},
+      // A quoted space stays in its argument and a wildcard is not expanded:
+      // the arguments reach the tool as they were given.
+      {"arguments_as_given",
+       {{"第 1 話.txt", "#a\r\n"}},
+       {},
+       {"第 1 話.txt", "*.txt"},
+       "第 1 話_check.txt",
+       "第 1 話.txt：チェックします\n" + kOkVerdict,
+       "argv[0]=scencheck\nargv[1]=第 1 話.txt\nargv[2]=*.txt\n第 1 話.txt\n#a\n\n",
+       0},
       {"empty_argument",
        {},
        {},
@@ -134,7 +147,9 @@ std::vector<E2eCase> Cases() {
        kLongDir + "/" + std::string(48, 'e') + ".txt：チェックします\n" + kOkVerdict,
        "argv[0]=scencheck\nargv[1]=" + kLongDir + "/" + std::string(48, 'e') + ".txt\n" +
            kLongDir + "/" + std::string(48, 'e') + ".txt\nx\n\n",
-       0},
+       0,
+       "Windows limits the whole path, not only the argument, to 259 characters; "
+       "in the test's temporary folder these paths are longer"},
       {"report_path_too_long",
        {{kLongDir + "/" + std::string(49, 'e') + ".txt", "x\r\n"}},
        {kLongDir},
@@ -152,6 +167,15 @@ std::vector<E2eCase> Cases() {
        "t.txt：チェックします\n" + kFullWidthComment + "1行目：／x\ry\n\n" + kFullWidthComment +
            "2行目：／a\n" + kFullWidthComment + "4行目：／last\n" + kErrorVerdict,
        "argv[0]=scencheck\nargv[1]=t.txt\nt.txt\n／x\ry\n\n／a\n\n\n／last\n",
+       0},
+      // Only the reader joins CR LF: a CR before it stays in the line.
+      {"cr_before_line_end",
+       {{"c.txt", "／a\r\r\n#b\r\n"}},
+       {},
+       {"c.txt"},
+       "c_check.txt",
+       "c.txt：チェックします\n" + kFullWidthComment + "1行目：／a\r\n\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=c.txt\nc.txt\n／a\r\n\n#b\n\n",
        0},
       {"last_line_without_line_end",
        {{"n.txt", "#a\r\n\r\n#b"}},
@@ -188,36 +212,55 @@ std::vector<E2eCase> Cases() {
        "表ソ.d/ソ表.txt：チェックします\n" + kOkVerdict,
        "argv[0]=scencheck\nargv[1]=表ソ.d/ソ表.txt\n表ソ.d/ソ表.txt\n#a\n\n",
        0},
+      // On Windows the backslash is a separator: the report goes into the
+      // folder, and the dot in the folder's name is not the extension's.
+      {"backslash_separates_folders",
+       {{"scen.v1\\ev01.txt", "\r\n#a\r\n"}},
+       {},
+       {"scen.v1\\ev01.txt"},
+       "scen.v1\\ev01_check.txt",
+       "scen.v1\\ev01.txt：チェックします\n" + kBlankError + "2行目：#a\n\n" + kErrorVerdict,
+       "argv[0]=scencheck\nargv[1]=scen.v1\\ev01.txt\nscen.v1\\ev01.txt\n\n\n#a\n\n",
+       0},
   };
 }
 
 void PrintTo(const E2eCase& c, std::ostream* os) { *os << c.name; }
 
+// The entry in the case's folder that a host path inside it lies under.
+std::string TopEntry(const std::string& host_name) {
+  return host_name.substr(0, host_name.find('/'));
+}
+
 class EndToEndTest : public testing::TestWithParam<E2eCase> {};
 
 TEST_P(EndToEndTest, ReportConsoleAndStatus) {
   const E2eCase& c = GetParam();
+  if (OnWindowsLeg() && !c.not_on_windows.empty()) GTEST_SKIP() << c.not_on_windows;
   TempDir dir;
   std::set<std::string> expected_entries;
   for (const std::string& d : c.dirs) {
-    MakeDirectory(dir / Sjis(d));
-    expected_entries.insert(Sjis(d.substr(0, d.find('/'))));
+    MakeDirectory(dir / HostName(d));
+    expected_entries.insert(TopEntry(HostName(d)));
   }
   for (const auto& [name, text] : c.files) {
-    WriteBytes(dir / Sjis(name), Sjis(text));
-    expected_entries.insert(Sjis(name.substr(0, name.find('/'))));
+    std::string host_name = HostName(name);
+    // Under Wine a backslash in the name stands for a folder of its own.
+    std::filesystem::create_directories(std::filesystem::path(dir / host_name).parent_path());
+    WriteBytes(dir / host_name, Sjis(text));
+    expected_entries.insert(TopEntry(host_name));
   }
   std::vector<std::string> args;
-  for (const std::string& a : c.args) args.push_back(Sjis(a));
+  for (const std::string& a : c.args) args.push_back(ToolArgument(a));
 
   RunResult result = RunScencheck(dir.path(), args);
 
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.console, Sjis(c.console));
+  EXPECT_EQ(result.console, ConsoleBytes(c.console));
   EXPECT_EQ(result.errors, "");
   if (!c.report_name.empty()) {
-    EXPECT_EQ(ReadBytes(dir / Sjis(c.report_name)), ReportBytes(c.report));
-    expected_entries.insert(Sjis(c.report_name.substr(0, c.report_name.find('/'))));
+    EXPECT_EQ(ReadBytes(dir / HostName(c.report_name)), ReportBytes(c.report));
+    expected_entries.insert(TopEntry(HostName(c.report_name)));
   }
   // Nothing else was made, and nothing else removed.
   EXPECT_EQ(Entries(dir.path()), expected_entries);
@@ -232,8 +275,8 @@ TEST(EndToEnd, DirectoryAtReportPathLosesEntriesAndSaysSo) {
   MakeDirectory(dir / "ev01_check.txt");
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console,
-            "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\nERROR:WriteCheck()\n");
+  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\n"
+                                         "ERROR:WriteCheck()\n"));
   EXPECT_TRUE(IsDirectory(dir / "ev01_check.txt"));
   EXPECT_TRUE(Entries(dir / "ev01_check.txt").empty());
 }
@@ -243,8 +286,24 @@ TEST(EndToEnd, DirectoryAtReportPathWithMissingScript) {
   MakeDirectory(dir / "ev01_check.txt");
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n" + kOpenFailed +
-                                "ERROR:WriteCheck()\n");
+  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n" +
+                                         kOpenFailed + "ERROR:WriteCheck()\n"));
+}
+
+// As after a drag and drop: the script named by its full path, the tool
+// started elsewhere. The report goes beside the script.
+TEST(EndToEnd, FullPathPutsTheReportBesideTheScript) {
+  TempDir dir;
+  TempDir start_dir;
+  WriteBytes(dir / "ev01.txt", "#a\r\n");
+  std::string path = ToolPath(dir / "ev01.txt");
+  RunResult result = RunScencheck(start_dir.path(), {path});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.console,
+            ConsoleBytes("argv[0]=scencheck\nargv[1]=" + path + "\n" + path + "\n#a\n\n"));
+  EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"),
+            ReportBytes(path + "：チェックします\n" + kOkVerdict));
+  EXPECT_TRUE(Entries(start_dir.path()).empty());
 }
 
 TEST(EndToEnd, ReadOnlyReportIsNotDeleted) {
@@ -255,13 +314,14 @@ TEST(EndToEnd, ReadOnlyReportIsNotDeleted) {
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   std::string entries = ReportBytes("ev01.txt：チェックします\n" + kOkVerdict);
   if (geteuid() == 0) {
-    // Root may append to a read-only file, as an administrator on Windows may.
+    // Root may append to a read-only file, as Wine run by root may.
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n" + entries);
   } else {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n");
-    EXPECT_EQ(result.console.substr(result.console.size() - 19), "ERROR:WriteCheck()\n");
+    std::string last = ConsoleBytes("ERROR:WriteCheck()\n");
+    EXPECT_EQ(result.console.substr(result.console.size() - last.size()), last);
   }
 }
 
@@ -298,7 +358,7 @@ TEST(EndToEnd, EchoOfAScriptOfManyBlocks) {
     expected += line.substr(0, line.find('\0')) + "\n";
   }
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.console == expected) << "console differs";
+  EXPECT_TRUE(result.console == ConsoleBytes(expected)) << "console differs";
 }
 
 TEST(EndToEnd, LostConsoleChangesNothingElse) {

@@ -6,15 +6,82 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "test_util.h"
+
+namespace {
+
+// The folder of the Windows leg, or "" on the native leg.
+std::string WindowsLegDir() {
+  const char* dir = std::getenv("SCENCHECK_WINDOWS_LEG");
+  return dir != nullptr ? dir : "";
+}
+
+// The path Wine gives a program it starts from a host path: drive Z: is /.
+std::string WinePath(std::string host_path) {
+  for (char& c : host_path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + host_path;
+}
+
+// The command line that starts the tool on the leg under test.
+std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  if (OnWindowsLeg()) {
+    words = {WindowsLegDir() + "/wine-run", WindowsLegDir() + "/scencheck.exe"};
+  } else {
+    words = {"scencheck"};
+  }
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+}  // namespace
+
+bool OnWindowsLeg() { return !WindowsLegDir().empty(); }
+
+std::string HostName(const std::string& utf8) {
+  if (!OnWindowsLeg()) return Sjis(utf8);
+  std::string name = utf8;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+std::string ToolArgument(const std::string& utf8) {
+  return OnWindowsLeg() ? utf8 : Sjis(utf8);
+}
+
+std::string ToolPath(const std::string& host_path) {
+  return OnWindowsLeg() ? WinePath(host_path) : host_path;
+}
+
+std::string ConsoleBytes(const std::string& utf8) {
+  if (!OnWindowsLeg()) return Sjis(utf8);
+  std::string text = utf8;
+  const std::string native_argv0 = "argv[0]=scencheck\n";
+  if (text.compare(0, native_argv0.size(), native_argv0) == 0) {
+    text.replace(0, native_argv0.size(),
+                 "argv[0]=" + WinePath(WindowsLegDir() + "/scencheck.exe") + "\n");
+  }
+  std::string out;
+  for (char c : Sjis(text)) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
 
 RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
                        Stdout out_mode) {
   TempDir capture;
   std::string out_path = capture / "stdout";
   std::string err_path = capture / "stderr";
-  std::vector<std::string> words = {"scencheck"};
-  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> words = ToolCommand(args);
+  const char* program = OnWindowsLeg() ? words[0].c_str() : SCENCHECK_EXE;
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -35,7 +102,7 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execv(SCENCHECK_EXE, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);

@@ -1,0 +1,25 @@
+# Installation and release packages: the executable goes to bin/. On Windows
+# the ZIP adds a Japanese quick start for script authors; elsewhere the
+# package is a tar.gz.
+install(TARGETS scencheck RUNTIME DESTINATION bin)
+
+if(WIN32)
+  # UTF-8 with a byte order mark and CR LF: Notepad reads that correctly on
+  # every Windows, the old ones that assume code page 932 included.
+  set(quickstart ${CMAKE_CURRENT_BINARY_DIR}/quickstart-ja.txt)
+  configure_file(packaging/quickstart-ja.txt ${quickstart}.in @ONLY)
+  file(READ ${quickstart}.in quickstart_text)
+  string(REPLACE "\n" "\r\n" quickstart_text "${quickstart_text}")
+  string(ASCII 239 187 191 utf8_bom)
+  file(WRITE ${quickstart} "${utf8_bom}${quickstart_text}")
+  install(FILES ${quickstart} DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+
+set(CPACK_PACKAGE_NAME scencheck)
+set(CPACK_PACKAGE_VENDOR scencheck)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Checks a Shift-JIS scenario script for layout faults")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
