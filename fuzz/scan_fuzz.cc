@@ -1,0 +1,90 @@
+// Fuzzes a whole run on one script: any bytes in. The console must echo the
+// script exactly as a plain second reading of its text form gives it, and
+// the report must hold the start entry, every fault entry directly followed
+// by its line record, and the verdict, byte for byte. The run ends with
+// status 0 and leaves no handle open.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "messages.h"
+#include "platform_memory.h"
+#include "script_model.h"
+
+// The tool's entry point, renamed for this target.
+int ScencheckMain(int argc, char* argv[]);
+
+namespace {
+
+const char kScript[] = "s.txt";
+const char kReport[] = "s_check.txt";
+
+std::string Entry(const char* label, const char* text) {
+  return std::string(label) + kEntryColon + text;
+}
+
+ReportTexts Texts() {
+  ReportTexts t;
+  t.start_suffix = std::string(kEntryColon) + kTextChecking;
+  t.fault_entry[static_cast<int>(Fault::kCommentFullWidth)] = Entry(kLabelWarning, kTextCommentFullWidth);
+  t.fault_entry[static_cast<int>(Fault::kBlankBeforeCommand)] = Entry(kLabelError, kTextBlankBeforeCommand);
+  t.fault_entry[static_cast<int>(Fault::kCommandFullWidth)] = Entry(kLabelError, kTextCommandFullWidth);
+  t.fault_entry[static_cast<int>(Fault::kCommandNotAtStart)] = Entry(kLabelError, kTextCommandNotAtStart);
+  t.record_suffix = std::string(kLineLabelSuffix) + kEntryColon;
+  t.verdict_ok = Entry(kLabelResult, kTextOk);
+  t.verdict_errors = Entry(kLabelResult, kTextErrors);
+  return t;
+}
+
+// Where two byte strings first differ, for the crash report.
+std::size_t FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "scan_fuzz: %s\n", what);
+  std::abort();
+}
+
+void RequireSame(const std::string& got, const std::string& want, const char* what) {
+  if (got == want) return;
+  std::fprintf(stderr, "scan_fuzz: %s differs at byte %zu (got %zu bytes, want %zu)\n", what,
+               FirstDifference(got, want), got.size(), want.size());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string script(reinterpret_cast<const char*>(data), size);
+  ResetMemoryPlatform();
+  PutMemoryFile(kScript, script);
+  PutMemoryFile(kReport, "an old report\r\n");
+  // Short reads of a size that moves with the input put block boundaries
+  // inside CR LF pairs and two-byte characters.
+  SetMemoryReadChunk(1 + size % 97);
+
+  char arg0[] = "scencheck";
+  char arg1[sizeof kScript];
+  std::snprintf(arg1, sizeof arg1, "%s", kScript);
+  char* argv[] = {arg0, arg1, nullptr};
+  int status = ScencheckMain(2, argv);
+
+  static const ReportTexts texts = Texts();
+  ScriptModel model = ModelScript(script);
+  Require(status == 0, "status is not 0");
+  Require(OpenMemoryHandles() == 0, "a handle was left open");
+  RequireSame(MemoryStdout(),
+              "argv[0]=scencheck\nargv[1]=" + std::string(kScript) + "\n" + kScript + "\n" +
+                  ModelEcho(model),
+              "console");
+  const std::string* report = MemoryFile(kReport);
+  Require(report != nullptr, "no report");
+  RequireSame(*report, ModelReport(kScript, model, texts), "report");
+  return 0;
+}
