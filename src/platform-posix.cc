@@ -9,8 +9,9 @@
 
 void InitPlatform() {
   // With SIGPIPE ignored, a closed pipe on stdout is a write error that the
-  // console can shrug off, and the report is still finished.
-  signal(SIGPIPE, SIG_IGN);
+  // console can shrug off, and the report is still finished. Ignoring
+  // SIGPIPE cannot fail, so the old handler that comes back is of no use.
+  (void)signal(SIGPIPE, SIG_IGN);
 }
 
 void DeleteFilePath(const char* path) {
