@@ -22,6 +22,8 @@ std::map<int, Handle> handles;
 int next_handle = 3;
 std::size_t read_chunk = 1 << 16;
 std::string console;
+int appends = 0;
+int failing_append = -1;
 
 int Open(const std::string& path, bool reading) {
   int handle = next_handle++;
@@ -37,6 +39,8 @@ void ResetMemoryPlatform() {
   handles.clear();
   read_chunk = 1 << 16;
   console.clear();
+  appends = 0;
+  failing_append = -1;
 }
 
 void PutMemoryFile(const std::string& path, const std::string& bytes) { files[path] = bytes; }
@@ -48,6 +52,7 @@ const std::string* MemoryFile(const std::string& path) {
 }
 
 void SetMemoryReadChunk(std::size_t bytes) { read_chunk = std::max<std::size_t>(bytes, 1); }
+void SetMemoryFailingAppend(int time) { failing_append = time; }
 const std::string& MemoryStdout() { return console; }
 int OpenMemoryHandles() { return static_cast<int>(handles.size()); }
 
@@ -74,7 +79,7 @@ long ReadInput(int handle, char* buffer, std::size_t size) {
 void CloseInput(int handle) { handles.erase(handle); }
 
 int OpenAppend(const char* path) {
-  if (directories.count(path) != 0) return -1;
+  if (directories.count(path) != 0 || appends++ == failing_append) return -1;
   files[path];  // created if absent
   return Open(path, false);
 }

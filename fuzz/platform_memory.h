@@ -18,6 +18,10 @@ const std::string* MemoryFile(const std::string& path);
 // fall where the fuzzer likes.
 void SetMemoryReadChunk(std::size_t bytes);
 
+// Opening for appending fails the time-th time (0 for the first), as it
+// does when a folder stands at the path.
+void SetMemoryFailingAppend(int time);
+
 const std::string& MemoryStdout();
 // How many handles are open; a run must leave none behind.
 int OpenMemoryHandles();

@@ -86,13 +86,22 @@ std::string ModelEcho(const ScriptModel& model) {
   return echo;
 }
 
+std::vector<std::string> ModelReportEntries(const std::string& path, const ScriptModel& model,
+                                            const ReportTexts& texts) {
+  std::vector<std::string> entries = {WithCrLf(path + texts.start_suffix + "\n")};
+  for (const ModelFault& f : model.faults) {
+    entries.push_back(WithCrLf(texts.fault_entry[static_cast<int>(f.fault)] + "\n"));
+    entries.push_back(WithCrLf(std::to_string(f.line + 1) + texts.record_suffix +
+                               Visible(model.lines[f.line]) + "\n"));
+  }
+  entries.push_back(
+      WithCrLf((model.faults.empty() ? texts.verdict_ok : texts.verdict_errors) + "\n"));
+  return entries;
+}
+
 std::string ModelReport(const std::string& path, const ScriptModel& model,
                         const ReportTexts& texts) {
-  std::string report = path + texts.start_suffix + "\n";
-  for (const ModelFault& f : model.faults) {
-    report += texts.fault_entry[static_cast<int>(f.fault)] + "\n";
-    report += std::to_string(f.line + 1) + texts.record_suffix + Visible(model.lines[f.line]) + "\n";
-  }
-  report += (model.faults.empty() ? texts.verdict_ok : texts.verdict_errors) + "\n";
-  return WithCrLf(report);
+  std::string report;
+  for (const std::string& entry : ModelReportEntries(path, model, texts)) report += entry;
+  return report;
 }

@@ -37,7 +37,10 @@ struct ReportTexts {
   std::string verdict_errors;
 };
 
-// The whole report of a run on the script at path, CR LF line ends included.
+// The entries of the report of a run on the script at path, in order, each
+// with its CR LF line ends; joined, they are the whole report.
+std::vector<std::string> ModelReportEntries(const std::string& path, const ScriptModel& model,
+                                            const ReportTexts& texts);
 std::string ModelReport(const std::string& path, const ScriptModel& model,
                         const ReportTexts& texts);
 
