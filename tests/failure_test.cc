@@ -241,6 +241,26 @@ TEST(HostileConsole, ReaderThatTakesOneLineAndGoes) {
                         kErrorVerdict));
 }
 
+TEST(HostileConsole, NoStandardOutputAtAll) {
+  // With descriptor 1 closed, the next file opened lands on it: here the
+  // script, which must stay as it is ...
+  const std::string script = "\r\n#a\r\nline\r\n";
+  TempDir dir;
+  WriteBytes(dir / "s.txt", script);
+  RunResult result = RunScencheck(dir.path(), {"s.txt"}, Stdout::kNotOpen);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(ReadBytes(dir / "s.txt"), script);
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ModelReport("s.txt", ModelScript(script), Texts()));
+
+  // ... and, when there is no script, the report, which must receive no
+  // console bytes.
+  RunResult missing = RunScencheck(dir.path(), {"none.txt"}, Stdout::kNotOpen);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors, "");
+  EXPECT_EQ(ReadBytes(dir / "none_check.txt"), ReportBytes("none.txt：チェックします\n"));
+}
+
 // A script of about 1 GiB that is one line without a line end: zero bytes,
 // held sparse so that the disk is spared, then a command. The line is read
 // in pieces, each echoed up to its first zero, and memory stays flat.

@@ -30,6 +30,7 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
     int in = open("/dev/null", O_RDONLY);
     int out = out_mode == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
               : out_mode == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
+              : out_mode == Stdout::kNotOpen ? open("/dev/null", O_WRONLY)
                                              : pipe_fds[1];
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0666);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
@@ -37,6 +38,7 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (out_mode == Stdout::kNotOpen) close(1);
     execv(SCENCHECK_EXE, argv.data());
     _exit(127);
   }

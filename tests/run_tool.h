@@ -8,8 +8,9 @@
 #include <vector>
 
 // Where the tool's standard output goes. kFirstLine is a pipe whose reader
-// takes the first line and then goes away, as `scencheck x | head -1` does.
-enum class Stdout { kFile, kClosedPipe, kDevFull, kFirstLine };
+// takes the first line and then goes away, as `scencheck x | head -1` does;
+// kNotOpen leaves descriptor 1 closed, as `scencheck x >&-` does.
+enum class Stdout { kFile, kClosedPipe, kDevFull, kFirstLine, kNotOpen };
 
 struct RunResult {
   int status = -1;       // exit status; -1 if it did not exit normally
