@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,28 +88,38 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
   argv.push_back(nullptr);
 
   int pipe_fds[2] = {-1, -1};
-  if (out_mode == Stdout::kClosedPipe) {
+  if (out_mode == Stdout::kClosedPipe || out_mode == Stdout::kFirstLine) {
     EXPECT_EQ(pipe(pipe_fds), 0);
-    close(pipe_fds[0]);  // nobody will ever read
   }
+  if (out_mode == Stdout::kClosedPipe) close(pipe_fds[0]);  // nobody will ever read
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
     int out = out_mode == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
               : out_mode == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
+              : out_mode == Stdout::kNotOpen ? open("/dev/null", O_WRONLY)
                                              : pipe_fds[1];
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0666);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (out_mode == Stdout::kFirstLine) close(pipe_fds[0]);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (out_mode == Stdout::kNotOpen) close(1);
     execv(program, argv.data());
     _exit(127);
   }
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   RunResult result;
+  if (out_mode == Stdout::kFirstLine) {
+    char c = 0;
+    while (c != '\n' && read(pipe_fds[0], &c, 1) == 1) result.console += c;
+    close(pipe_fds[0]);
+  }
   int wait_status = 0;
-  EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+  struct rusage usage = {};
+  EXPECT_EQ(wait4(pid, &wait_status, 0, &usage), pid);
+  result.peak_rss_kib = usage.ru_maxrss;
   EXPECT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   if (out_mode == Stdout::kFile) result.console = ReadBytes(out_path);

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-// Where the tool's standard output goes.
-enum class Stdout { kFile, kClosedPipe, kDevFull };
+// Where the tool's standard output goes. kFirstLine is a pipe whose reader
+// takes the first line and then goes away, as `scencheck x | head -1` does;
+// kNotOpen leaves descriptor 1 closed, as `scencheck x >&-` does.
+enum class Stdout { kFile, kClosedPipe, kDevFull, kFirstLine, kNotOpen };
 
 struct RunResult {
   int status = -1;       // exit status; -1 if it did not exit normally
-  std::string console;   // standard output, when it went to a file
+  std::string console;   // standard output, when it went to a file; the first line for kFirstLine
   std::string errors;    // standard error
+  long peak_rss_kib = 0; // the child's peak resident memory
 };
 
 bool OnWindowsLeg();

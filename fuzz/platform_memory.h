@@ -1,0 +1,29 @@
+// An in-memory implementation of platform.h, so that a fuzz target can run
+// the tool in-process and look at its console and report afterwards.
+#ifndef SCENCHECK_FUZZ_PLATFORM_MEMORY_H_
+#define SCENCHECK_FUZZ_PLATFORM_MEMORY_H_
+
+#include <cstddef>
+#include <string>
+
+// Empties the file system and the console and closes every handle.
+void ResetMemoryPlatform();
+
+void PutMemoryFile(const std::string& path, const std::string& bytes);
+void PutMemoryDirectory(const std::string& path);
+// The file's bytes, or nullptr if there is no file at path.
+const std::string* MemoryFile(const std::string& path);
+
+// Every read hands out at most this many bytes, so that block boundaries
+// fall where the fuzzer likes.
+void SetMemoryReadChunk(std::size_t bytes);
+
+// Opening for appending fails the time-th time (0 for the first), as it
+// does when a folder stands at the path.
+void SetMemoryFailingAppend(int time);
+
+const std::string& MemoryStdout();
+// How many handles are open; a run must leave none behind.
+int OpenMemoryHandles();
+
+#endif  // SCENCHECK_FUZZ_PLATFORM_MEMORY_H_

@@ -1,0 +1,119 @@
+// Fuzzes a whole run on one script: any bytes in. The console must echo the
+// script exactly as a plain second reading of its text form gives it, and
+// the report must hold the start entry, every fault entry directly followed
+// by its line record, and the verdict, byte for byte. The run ends with
+// status 0 and leaves no handle open.
+//
+// For a third of the inputs, picked by a hash, one report entry cannot be
+// written: that entry alone is missing, the console ends with the write
+// failure and the status is 1. (A console that fails is not tried here: the
+// console stays lost for the rest of the process, as it should in a run, so
+// later inputs would not be judged on their own; the end-to-end and failure
+// tests cover it with real pipes and /dev/full.)
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "platform_memory.h"
+#include "script_model.h"
+
+// The tool's entry point, renamed for this target.
+int ScencheckMain(int argc, char* argv[]);
+
+namespace {
+
+const char kScript[] = "s.txt";
+const char kReport[] = "s_check.txt";
+
+std::string Entry(const char* label, const char* text) {
+  return std::string(label) + kEntryColon + text;
+}
+
+ReportTexts Texts() {
+  ReportTexts t;
+  t.start_suffix = std::string(kEntryColon) + kTextChecking;
+  t.fault_entry[static_cast<int>(Fault::kCommentFullWidth)] = Entry(kLabelWarning, kTextCommentFullWidth);
+  t.fault_entry[static_cast<int>(Fault::kBlankBeforeCommand)] = Entry(kLabelError, kTextBlankBeforeCommand);
+  t.fault_entry[static_cast<int>(Fault::kCommandFullWidth)] = Entry(kLabelError, kTextCommandFullWidth);
+  t.fault_entry[static_cast<int>(Fault::kCommandNotAtStart)] = Entry(kLabelError, kTextCommandNotAtStart);
+  t.record_suffix = std::string(kLineLabelSuffix) + kEntryColon;
+  t.verdict_ok = Entry(kLabelResult, kTextOk);
+  t.verdict_errors = Entry(kLabelResult, kTextErrors);
+  return t;
+}
+
+// Where two byte strings first differ, for the crash report.
+std::size_t FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t h = 14695981039346656037u;  // FNV-1a
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211u;
+  return h;
+}
+
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "scan_fuzz: %s\n", what);
+  std::abort();
+}
+
+void RequireSame(const std::string& got, const std::string& want, const char* what) {
+  if (got == want) return;
+  std::fprintf(stderr, "scan_fuzz: %s differs at byte %zu (got %zu bytes, want %zu)\n", what,
+               FirstDifference(got, want), got.size(), want.size());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string script(reinterpret_cast<const char*>(data), size);
+  static const ReportTexts texts = Texts();
+  const ScriptModel model = ModelScript(script);
+  std::vector<std::string> entries = ModelReportEntries(kScript, model, texts);
+  const std::string echo = "argv[0]=scencheck\nargv[1]=" + std::string(kScript) + "\n" + kScript +
+                           "\n" + ModelEcho(model);
+
+  ResetMemoryPlatform();
+  PutMemoryFile(kScript, script);
+  PutMemoryFile(kReport, "an old report\r\n");
+  // Short reads of a size that moves with the input put block boundaries
+  // inside CR LF pairs and two-byte characters.
+  SetMemoryReadChunk(1 + size % 97);
+  const std::uint64_t hash = Hash(data, size);
+  const bool lose_entry = hash % 3 == 0;
+  if (lose_entry) {
+    const std::size_t lost = static_cast<std::size_t>(hash >> 8) % entries.size();
+    SetMemoryFailingAppend(static_cast<int>(lost));
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(lost));
+  }
+
+  char arg0[] = "scencheck";
+  char arg1[sizeof kScript];
+  std::snprintf(arg1, sizeof arg1, "%s", kScript);
+  char* argv[] = {arg0, arg1, nullptr};
+  const int status = ScencheckMain(2, argv);
+
+  Require(OpenMemoryHandles() == 0, "a handle was left open");
+  const std::string* report = MemoryFile(kReport);
+  Require(report != nullptr, "no report");
+  std::string want_report;
+  for (const std::string& entry : entries) want_report += entry;
+  RequireSame(*report, want_report, "report");
+  if (lose_entry) {
+    Require(status == 1, "status is not 1 with a lost entry");
+    RequireSame(MemoryStdout(), echo + "ERROR:WriteCheck()\n", "console");
+  } else {
+    Require(status == 0, "status is not 0");
+    RequireSame(MemoryStdout(), echo, "console");
+  }
+  return 0;
+}
