@@ -25,8 +25,8 @@ static_assert(kReadBlockSize < (std::size_t{1} << 31), "marks hold block offsets
 void IndexMore(LineReader* reader) {
   std::size_t from = reader->indexed_to;
   std::size_t size = reader->end - from < kIndexSpan ? reader->end - from : kIndexSpan;
-  reader->mark_count = IndexSpecialBytes(reader->block + from, size,
-                                         static_cast<std::uint32_t>(from), reader->marks);
+  reader->mark_count = IndexSpecialBytes(reader->block + from, size, reader->marks,
+                                         static_cast<std::uint32_t>(from));
   reader->mark_next = 0;
   reader->indexed_to = from + size;
 }

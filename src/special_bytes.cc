@@ -58,8 +58,8 @@ std::uint64_t SpecialMask(const char* p) {
 #endif
 }
 
-std::size_t IndexSpecialBytes(const char* p, std::size_t size, std::uint32_t base,
-                              std::uint32_t* marks) {
+std::size_t IndexSpecialBytes(const char* p, std::size_t size, std::uint32_t* marks,
+                              std::uint32_t base) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < size; at += kSpecialChunk) {
     std::uint64_t mask = SpecialMask(p + at);

@@ -19,7 +19,7 @@ std::uint64_t SpecialMaskPortable(const char* p);
 // Writes base + i to marks for every special p[i] with i < size, in order,
 // and returns their count. p must be readable up to the next multiple of 64
 // past size, and marks must have room for size + kSpecialMarksAhead entries.
-std::size_t IndexSpecialBytes(const char* p, std::size_t size, std::uint32_t base,
-                              std::uint32_t* marks);
+std::size_t IndexSpecialBytes(const char* p, std::size_t size, std::uint32_t* marks,
+                              std::uint32_t base);
 
 #endif  // SCENCHECK_SPECIAL_BYTES_H_

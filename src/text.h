@@ -15,12 +15,12 @@ void FormatText(char (&out)[kTextSize], const char* format, ...);
 // Where the first token of text starts when text is split at the bytes of
 // delimiters: the first byte that is not a delimiter, or npos if text holds
 // nothing else. The text is left as it is.
-inline std::size_t FirstToken(std::string_view text, std::string_view delimiters) {
+inline std::size_t FirstToken(std::string_view text, const char* delimiters) {
   // A plain loop: the first byte nearly always decides, and the library's
   // find_first_not_of searches the delimiters anew for every byte.
   for (std::size_t i = 0; i < text.size(); ++i) {
     bool is_delimiter = false;
-    for (char d : delimiters) is_delimiter |= text[i] == d;
+    for (const char* d = delimiters; *d != '\0'; ++d) is_delimiter |= text[i] == *d;
     if (!is_delimiter) return i;
   }
   return std::string_view::npos;

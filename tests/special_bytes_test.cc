@@ -42,7 +42,7 @@ TEST(SpecialBytes, IndexFindsEveryOneInOrder) {
       if (IsSpecial(bytes[i])) expected.push_back(static_cast<std::uint32_t>(1000 + i));
     }
     std::vector<std::uint32_t> marks(size + kSpecialMarksAhead);
-    std::size_t count = IndexSpecialBytes(bytes.data(), size, 1000, marks.data());
+    std::size_t count = IndexSpecialBytes(bytes.data(), size, marks.data(), 1000);
     marks.resize(count);
     EXPECT_EQ(marks, expected) << "size " << size;
   }
