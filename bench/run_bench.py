@@ -11,6 +11,9 @@ times each comparison in one run, interleaved, and prints medians and ratios:
   - fault-heavy script: time per report entry vs a bare open/write/close;
   - peak memory (/usr/bin/time -v) for 1 MB and 100 MB scripts, and 1 GB
     with --big.
+The targets: at most 1.5 times cat, 4 times wc -l, 1.2 times a bare entry,
+1.5 times cat for the 20-line script, and the same peak memory (within 10%,
+under 8 MiB) whatever the size.
 """
 import os
 import statistics
@@ -110,9 +113,12 @@ def main():
     sizes = [("1 MB", r1), ("100 MB", r100)]
     if big:
         sizes.append(("1 GB", generate("realistic", 1000, os.path.join(work, "realistic-1gb.txt"))))
-    peaks = [(name, peak_kib([tool, path], work)) for name, path in sizes]
+    # Peak RSS varies by some 10% from run to run of the same script (where
+    # the loader's pages fall): the median of several runs is compared.
+    peaks = [(name, statistics.median(peak_kib([tool, path], work) for _ in range(7)))
+             for name, path in sizes]
     for name, kib in peaks:
-        print(f"peak memory, realistic {name:8s} {kib:8d} KiB")
+        print(f"peak memory, realistic {name:8s} {kib:8.0f} KiB (median of 7 runs)")
     spread = max(k for _, k in peaks) / min(k for _, k in peaks)
     mem_ok = spread <= 1.10 and max(k for _, k in peaks) < 8 * 1024
     ok &= mem_ok

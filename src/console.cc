@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kConsoleBufferSize = 64 * 1024;
+constexpr std::size_t kConsoleBufferSize = 256 * 1024;
 // In-place runs shorter than this are copied into the buffer instead of
 // costing a write of their own.
 constexpr std::size_t kDirectWriteMin = 16 * 1024;
