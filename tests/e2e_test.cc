@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "script_model.h"
 #include "test_util.h"
 
 namespace {
@@ -353,10 +354,8 @@ TEST(EndToEnd, EchoOfAScriptOfManyBlocks) {
   TempDir dir;
   WriteBytes(dir / "m.txt", script);
   RunResult result = RunScencheck(dir.path(), {"m.txt"});
-  std::string expected = "argv[0]=scencheck\nargv[1]=m.txt\nm.txt\n";
-  for (const std::string& line : ReferenceLines(script)) {
-    expected += line.substr(0, line.find('\0')) + "\n";
-  }
+  std::string expected =
+      "argv[0]=scencheck\nargv[1]=m.txt\nm.txt\n" + ModelEcho(ModelScript(script));
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.console == ConsoleBytes(expected)) << "console differs";
 }

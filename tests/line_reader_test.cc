@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "test_util.h"
+#include "script_model.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_P(LineReaderTest, MatchesTheRulesOnRandomScripts) {
   for (int round = 0; round < 4; ++round) {
     std::string script = RandomScript(&rng, GetParam() < 64 ? 20000 : 700000, round == 3);
     ReadResult result = ReadAll(script, GetParam());
-    EXPECT_EQ(result.lines, ReferenceLines(script)) << "round " << round;
+    EXPECT_EQ(result.lines, ModelScript(script).lines) << "round " << round;
     EXPECT_EQ(result.last, 0);
   }
 }
@@ -159,7 +159,7 @@ TEST(LineReader, FeaturesAtBlockBoundaries) {
         script.resize(offset);
         script += feature + "tail\r\n" + std::string(3000, 'y') + "\r\nend";
         for (std::size_t chunk : {kReadBlockSize, std::size_t{4096}}) {
-          EXPECT_EQ(ReadAll(script, chunk).lines, ReferenceLines(script))
+          EXPECT_EQ(ReadAll(script, chunk).lines, ModelScript(script).lines)
               << "offset " << offset << " feature " << testing::PrintToString(feature);
         }
       }

@@ -44,27 +44,6 @@ std::string ReportBytes(const std::string& utf8) {
   return out;
 }
 
-// The reading rules spelt out a byte at a time: the text form first, then
-// lines of at most kLineMax bytes.
-std::vector<std::string> ReferenceLines(const std::string& raw) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text += raw[i];
-  }
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    line += c;
-    if (c == '\n' || line.size() == kLineMax) {
-      lines.push_back(line);
-      line.clear();
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 bool PathExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;

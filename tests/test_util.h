@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 // The CP932 bytes of a UTF-8 text, converted by iconv, independently of the
 // tool's own tables. Fails the test on a text iconv cannot convert.
@@ -14,10 +13,6 @@ std::string Sjis(const std::string& utf8);
 
 // The bytes a report holds for the given text: CP932, every LF as CR LF.
 std::string ReportBytes(const std::string& utf8);
-
-// The lines of a script as the reading rules spell them out, a byte at a
-// time: CR LF is LF, 0x1A ends the script, lines of at most 1022 bytes.
-std::vector<std::string> ReferenceLines(const std::string& raw);
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
