@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "run_tool.h"
 #include "script_model.h"
 #include "test_util.h"
@@ -19,13 +20,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-const std::string kOkVerdict = "結果：ＯＫ！！！\n";
-const std::string kErrorVerdict = "結果：エラーが発生しています\n";
-const std::string kBlankError = "ERROR：コマンドの前の行に空白行が存在しています\n";
-const std::string kNotAtStart = "ERROR：コマンド命令が行の先頭になっていません\n";
-const std::string kFullWidthComment = "WORNING：'／' コメントが全角になっています\n";
-const std::string kOpenFailed = "ERROR:fopen()\nERROR:ReadSce()\n";
 
 std::string Echo(const std::vector<std::string>& args) {
   std::string echo = "argv[0]=scencheck\n";

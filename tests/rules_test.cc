@@ -5,21 +5,18 @@
 #include <string>
 
 #include "command_rules.h"
+#include "expected_texts.h"
 #include "run_state.h"
 #include "scenario_scan.h"
 #include "test_util.h"
 
 namespace {
 
-const char kBlankError[] = "ERROR：コマンドの前の行に空白行が存在しています\n";
-const char kFullWidthCommand[] = "ERROR：'＃' コマンド命令が全角になっています\n";
-const char kNotAtStart[] = "ERROR：コマンド命令が行の先頭になっていません\n";
-const char kFullWidthComment[] = "WORNING：'／' コメントが全角になっています\n";
 
 struct LineCase {
   const char* line;    // UTF-8; the scan sees it in CP932
   int blank_before;
-  const char* entry;   // the rule's entry, or "" for none
+  std::string entry;   // the rule's entry, or "" for none
   int blank_after;
 };
 
@@ -70,10 +67,10 @@ TEST_P(LineRuleTest, EntryAndBlankState) {
   BlankFlag = c.blank_before;
   CheckLine(line.c_str(), 7);
   std::string expected;
-  if (*c.entry != '\0') expected = ReportBytes(std::string(c.entry) + "7行目：" + c.line + "\n");
+  if (!c.entry.empty()) expected = ReportBytes(c.entry + "7行目：" + c.line + "\n");
   EXPECT_EQ(Report(), expected);
   EXPECT_EQ(BlankFlag, c.blank_after);
-  EXPECT_EQ(ErrorFlag, *c.entry != '\0' ? 1 : 0);
+  EXPECT_EQ(ErrorFlag, c.entry.empty() ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineRuleTest, testing::ValuesIn(kLineCases));
