@@ -11,8 +11,6 @@ constexpr int kReading = 0;
 constexpr int kEnded = 1;
 constexpr int kFailed = 2;
 
-constexpr char kEndOfText = '\x1a';
-
 // The raw bytes that decide one piece: kLineMax bytes, and one more to see
 // whether a CR at its end is the first half of a CR LF.
 constexpr std::size_t kPieceWindow = kLineMax + 1;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char kEndOfText = '\x1a';
-
 // Index of the lowest set bit of a nonzero mask, portably.
 int LowestBit(std::uint64_t mask) {
   static constexpr unsigned char kDeBruijn[64] = {

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The byte that ends a script in Windows text form.
+inline constexpr char kEndOfText = '\x1a';
+
 inline constexpr std::size_t kSpecialChunk = 64;
 // IndexSpecialBytes may write this many marks beyond the ones it counts.
 inline constexpr std::size_t kSpecialMarksAhead = 4;
