@@ -6,15 +6,19 @@
 
 #include <cstddef>
 
+// Prints size bytes as they are. A large print skips the buffer: what the
+// buffer holds goes first, then the bytes in one write of their own.
+void PrintBytes(const char* bytes, std::size_t size);
 // Prints text followed by a line end.
 void PrintLine(const char* text);
 // Prints size bytes followed by a line end.
 void PrintLineBytes(const char* bytes, std::size_t size);
-// Prints size bytes and the line end that bytes[size] already holds, without
-// copying them when it can: the bytes must stay as they are until the next
-// FlushConsole.
-void PrintLineInPlace(const char* bytes, std::size_t size);
 // Sends everything printed so far to standard output.
 void FlushConsole();
+
+// Where the console's bytes go: standard output unless a test says
+// otherwise. Setting it empties the buffer and takes the console as live.
+typedef int (*ConsoleWriteFn)(const char* bytes, std::size_t size);
+void SetConsoleOutput(ConsoleWriteFn write);
 
 #endif  // SCENCHECK_CONSOLE_H_

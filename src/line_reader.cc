@@ -1,9 +1,6 @@
 #include "line_reader.h"
 
-#include <cstdint>
 #include <cstring>
-
-#include "special_bytes.h"
 
 namespace {
 
@@ -16,29 +13,30 @@ constexpr int kFailed = 2;
 constexpr std::size_t kPieceWindow = kLineMax + 1;
 
 static_assert(kReadBlockSize >= 4 * kPieceWindow, "a refill must make room");
-static_assert(kScanSlack >= kSpecialChunk, "the index reads whole chunks");
-static_assert(kReadBlockSize < (std::size_t{1} << 31), "marks hold block offsets");
 
-// Notes where the special bytes of the next stretch of the block lie.
-void IndexMore(LineReader* reader) {
-  std::size_t from = reader->indexed_to;
-  std::size_t size = reader->end - from < kIndexSpan ? reader->end - from : kIndexSpan;
-  reader->mark_count = IndexSpecialBytes(reader->block + from, size, reader->marks,
-                                         static_cast<std::uint32_t>(from));
-  reader->mark_next = 0;
-  reader->indexed_to = from + size;
+// Where the first `byte` at or after `from` lies, or reader->end.
+std::size_t FindByte(const LineReader* reader, std::size_t from, char byte) {
+  const void* at = std::memchr(reader->block + from, byte, reader->end - from);
+  return at == nullptr ? reader->end
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - reader->block);
 }
 
-// Position of the first special byte at or after `from`, or reader->end.
-std::size_t NextSpecial(LineReader* reader, std::size_t from) {
+// Where the first line feed in [from, limit) lies, or limit. `from` never
+// goes back, so line feeds behind it are dropped from the mask for good.
+std::size_t NextLineFeed(LineReader* reader, std::size_t from, std::size_t limit) {
   for (;;) {
-    while (reader->mark_next < reader->mark_count) {
-      std::size_t mark = reader->marks[reader->mark_next];
-      if (mark >= from) return mark;
-      ++reader->mark_next;
+    if (from > reader->feed_chunk) {
+      std::size_t behind = from - reader->feed_chunk;
+      reader->feed_mask &= behind < kLineFeedChunk ? ~std::uint64_t{0} << behind : 0;
     }
-    if (reader->indexed_to >= reader->end) return reader->end;
-    IndexMore(reader);
+    if (reader->feed_mask != 0) {
+      std::size_t at = reader->feed_chunk + static_cast<std::size_t>(LowestBit(reader->feed_mask));
+      return at < limit ? at : limit;
+    }
+    std::size_t next = reader->feed_chunk + kLineFeedChunk;
+    if (next >= limit) return limit;
+    reader->feed_chunk = next > from ? next : from;
+    reader->feed_mask = LineFeedMask(reader->block + reader->feed_chunk);
   }
 }
 
@@ -50,7 +48,6 @@ void Refill(LineReader* reader) {
   std::memmove(reader->block, reader->block + reader->pos, rest);
   reader->pos = 0;
   reader->end = rest;
-  reader->indexed_to = reader->mark_count = reader->mark_next = 0;
   while (reader->state == kReading && reader->end < kPieceWindow) {
     long got = reader->read(reader->source, reader->block + reader->end,
                             kReadBlockSize - reader->end);
@@ -60,6 +57,10 @@ void Refill(LineReader* reader) {
     }
     reader->end += static_cast<std::size_t>(got);
   }
+  reader->next_zero = FindByte(reader, 0, '\0');
+  reader->next_eot = FindByte(reader, 0, kEndOfText);
+  reader->feed_chunk = 0;
+  reader->feed_mask = LineFeedMask(reader->block);
 }
 
 }  // namespace
@@ -70,37 +71,30 @@ void StartLineReader(LineReader* reader, ReadBytesFn read, void* source,
   reader->source = source;
   reader->before_refill = before_refill;
   reader->state = kReading;
-  reader->pos = 0;
-  reader->end = 0;
-  reader->indexed_to = reader->mark_count = reader->mark_next = 0;
+  reader->pos = reader->end = 0;
+  reader->next_zero = reader->next_eot = 0;
+  reader->feed_chunk = 0;
+  reader->feed_mask = 0;
 }
 
 long ReadLine(LineReader* reader, ScenarioLine* line) {
   if (reader->end - reader->pos < kPieceWindow && reader->state == kReading) Refill(reader);
   std::size_t available = reader->end - reader->pos;
-  char* start = reader->block + reader->pos;
   std::size_t window = available < kPieceWindow ? available : kPieceWindow;
-
-  // Look for the line feed; note a zero byte and stop at 0x1A on the way.
-  std::size_t text_size = kPieceWindow;  // no zero byte yet
-  std::size_t at = NextSpecial(reader, reader->pos) - reader->pos;
-  // A zero byte just past kLineMax bytes belongs to the next piece.
-  while (at < window && at < kLineMax && start[at] == '\0') {
-    if (text_size == kPieceWindow) text_size = at;
-    at = NextSpecial(reader, reader->pos + at + 1) - reader->pos;
-  }
-  if (at > window) at = window;
-  if (at < window && start[at] == kEndOfText) {
-    reader->end = reader->pos + at;  // the input ends here
+  if (reader->next_eot < reader->pos + window) {
+    // The input ends at 0x1A; a line feed after it no longer counts.
+    reader->end = reader->next_eot;
     reader->state = kEnded;
-    available = window = at;
+    available = window = reader->end - reader->pos;
   }
   if (available == 0) return reader->state == kFailed ? -1 : 0;
 
+  char* start = reader->block + reader->pos;
+  std::size_t at = NextLineFeed(reader, reader->pos, reader->pos + window) - reader->pos;
   std::size_t size;      // the line as read
   std::size_t consumed;  // raw bytes it takes up
   bool line_end_follows = false;
-  if (at < window && start[at] == '\n') {
+  if (at < window) {
     if (at > 0 && start[at - 1] == '\r') {
       start[at - 1] = '\n';  // CR LF reads as LF; the raw LF stays behind it
       size = at;
@@ -119,10 +113,12 @@ long ReadLine(LineReader* reader, ScenarioLine* line) {
     size = consumed = available;  // the last line, without a line feed
   }
 
-  if (text_size < size) {
+  // A zero byte ends the line for every later use.
+  if (reader->next_zero < reader->pos) reader->next_zero = FindByte(reader, reader->pos, '\0');
+  std::size_t text_size = size;
+  if (reader->next_zero - reader->pos < size) {
+    text_size = reader->next_zero - reader->pos;
     line_end_follows = false;
-  } else {
-    text_size = size;
   }
   line->bytes = start;
   line->size = size;

@@ -1,13 +1,14 @@
 // Reads a script in Windows text form, a line at a time, the way a text-mode
-// fgets with a 1023-byte limit delivers it: CR LF becomes one line feed, a
+// fgets into a kLineSize buffer delivers it: CR LF becomes one line feed, a
 // lone CR stays, a byte 0x1A ends the input, and a line longer than kLineMax
 // bytes comes in pieces of kLineMax bytes. The bytes come from a read
 // function, so tests can put a fake source behind the reader.
 //
-// Lines are handed out where they lie in the reader's block, without a copy.
-// A CR LF line end is turned into LF LF in place: the line as read ends with
-// the first LF, and the second stays behind it, so that the console can echo
-// such lines, line end included, straight from the block.
+// Lines are handed out where they lie in the reader's block, without a copy,
+// and stay there until the reader calls before_refill. A CR LF line end is
+// turned into LF LF in place: the line as read ends with the first LF, and
+// the raw LF stays behind it (line_end_follows), so that an echo that adds a
+// line end to each line can send such lines straight from the block.
 #ifndef SCENCHECK_LINE_READER_H_
 #define SCENCHECK_LINE_READER_H_
 
@@ -15,18 +16,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "line_feeds.h"
 #include "run_state.h"
-#include "special_bytes.h"
+
+// The byte that ends a script in Windows text form.
+inline constexpr char kEndOfText = '\x1a';
 
 // Reads up to size bytes from source into buffer. Returns the count, 0 at the
 // end of the source, or -1 on a read error.
 typedef long (*ReadBytesFn)(void* source, char* buffer, std::size_t size);
 
+// The fuzz build makes blocks small, so that short inputs cross several.
+#ifdef SCENCHECK_READ_BLOCK_SIZE
+inline constexpr std::size_t kReadBlockSize = SCENCHECK_READ_BLOCK_SIZE;
+#else
 inline constexpr std::size_t kReadBlockSize = 256 * 1024;
-// Line feeds, zero bytes and 0x1A are indexed a stretch of the block at a
-// time, 64 bytes at once: the block has room to look past its last byte.
-inline constexpr std::size_t kIndexSpan = 4096;
-inline constexpr std::size_t kScanSlack = 64;
+#endif
 
 struct ScenarioLine {
   const char* bytes;   // the line as read, in the reader's block
@@ -43,16 +48,17 @@ struct LineReader {
   void* source;
   // Called before the reader moves or overwrites bytes it handed out.
   void (*before_refill)();
-  int state;          // reading, ended, or failed; see line_reader.cc
-  std::size_t pos;    // start of the next line in block
-  std::size_t end;    // end of the bytes in block
-  // Where the line feeds, zero bytes and 0x1A bytes of block[.., indexed_to)
-  // lie, in order; those before marks[mark_next] are behind pos.
-  std::size_t indexed_to;
-  std::size_t mark_count;
-  std::size_t mark_next;
-  std::uint32_t marks[kIndexSpan + kSpecialMarksAhead];
-  char block[kReadBlockSize + kScanSlack];
+  int state;            // reading, ended, or failed; see line_reader.cc
+  std::size_t pos;      // start of the next line in block
+  std::size_t end;      // end of the bytes in block
+  // Zero bytes and 0x1A are rare: each is looked for once per block, and a
+  // zero byte again only once the lines have passed it.
+  std::size_t next_zero;  // the first zero byte at or after pos, or end
+  std::size_t next_eot;   // the first 0x1A in the block, or end
+  // The line feeds of block[feed_chunk, feed_chunk + 64) not yet passed.
+  std::size_t feed_chunk;
+  std::uint64_t feed_mask;
+  char block[kReadBlockSize + kLineFeedChunk];
 };
 
 void StartLineReader(LineReader* reader, ReadBytesFn read, void* source,

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "command_rules.h"
 #include "expected_texts.h"
+#include "line_rules.h"
 #include "run_state.h"
-#include "scenario_scan.h"
 #include "test_util.h"
 
 namespace {

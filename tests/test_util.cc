@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check_report.h"
+#include "line_rules.h"
 #include "run_state.h"
 
 std::string Sjis(const std::string& utf8) {
@@ -92,7 +93,7 @@ void ReportTest::SetUp() {
   ASSERT_LT(path.size(), kPathSize);
   std::memcpy(CheckFilePath, path.c_str(), path.size() + 1);
   ErrorFlag = 0;
-  BlankFlag = 0;
+  StartLineRules();
   WriteErrorFlag = 0;
 }
 
