@@ -52,7 +52,7 @@ void PrintLineBytes(const char* bytes, std::size_t size) {
 void FlushConsole() { SendBuffer(); }
 
 void SetConsoleOutput(ConsoleWriteFn write) {
-  console_write = write;
+  console_write = write != nullptr ? write : WriteStdout;
   console_used = 0;
   console_lost = false;
 }

@@ -16,8 +16,9 @@ void PrintLineBytes(const char* bytes, std::size_t size);
 // Sends everything printed so far to standard output.
 void FlushConsole();
 
-// Where the console's bytes go: standard output unless a test says
-// otherwise. Setting it empties the buffer and takes the console as live.
+// Where the console's bytes go: standard output (nullptr) unless a test
+// says otherwise. Setting it empties the buffer and takes the console as
+// live again.
 typedef int (*ConsoleWriteFn)(const char* bytes, std::size_t size);
 void SetConsoleOutput(ConsoleWriteFn write);
 

@@ -26,19 +26,19 @@ int ReadSce(const char* path) {
     PrintLine(kConsoleOpenFailed);
     return 0;
   }
-  static LineReader reader;  // its block is too large for the stack
-  StartLineReader(&reader, ReadFromInput, &input, FlushEcho);
-  int completed = ScanLines(&reader);
+  int completed = ScanLines(ReadFromInput, &input);
   CloseInput(input);
   if (!completed) PrintLine(kConsoleReadFailed);
   return completed;
 }
 
-int ScanLines(LineReader* reader) {
+int ScanLines(ReadBytesFn read, void* source) {
+  static LineReader reader;  // its block is too large for the stack
+  StartLineReader(&reader, read, source, FlushEcho);
   ScenarioLine line;
   unsigned long long number = 0;
   long got;
-  while ((got = ReadLine(reader, &line)) > 0) {
+  while ((got = ReadLine(&reader, &line)) > 0) {
     ++number;
     EchoLine(line);
     CheckLine(line.text, number);

@@ -10,8 +10,8 @@
 // read fails part way. Prints its own reason for a 0.
 int ReadSce(const char* path);
 
-// Checks every line that reader delivers. Returns 1 at the end of the input,
-// 0 after a read error.
-int ScanLines(LineReader* reader);
+// Checks every line of the script that read delivers from source. Returns 1
+// at the end of the input, 0 after a read error.
+int ScanLines(ReadBytesFn read, void* source);
 
 #endif  // SCENCHECK_SCENARIO_SCAN_H_

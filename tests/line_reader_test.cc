@@ -9,26 +9,9 @@
 #include <vector>
 
 #include "script_model.h"
+#include "test_util.h"
 
 namespace {
-
-// A source that hands out its bytes `chunk` at a time and then ends, or
-// fails if `fail_at_end` is set.
-struct FakeSource {
-  std::string bytes;
-  std::size_t chunk;
-  bool fail_at_end;
-  std::size_t pos;
-};
-
-long ReadFake(void* source, char* buffer, std::size_t size) {
-  FakeSource* fake = static_cast<FakeSource*>(source);
-  if (fake->pos == fake->bytes.size()) return fake->fail_at_end ? -1 : 0;
-  std::size_t n = std::min({size, fake->chunk, fake->bytes.size() - fake->pos});
-  std::memcpy(buffer, fake->bytes.data() + fake->pos, n);
-  fake->pos += n;
-  return static_cast<long>(n);
-}
 
 struct ReadResult {
   std::vector<std::string> lines;  // the bytes of each line as read

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,15 @@ std::string ReportBytes(const std::string& utf8) {
     out += c;
   }
   return out;
+}
+
+long ReadFake(void* source, char* buffer, std::size_t size) {
+  FakeSource* fake = static_cast<FakeSource*>(source);
+  if (fake->pos == fake->bytes.size()) return fake->fail_at_end ? -1 : 0;
+  std::size_t n = std::min({size, fake->chunk, fake->bytes.size() - fake->pos});
+  std::memcpy(buffer, fake->bytes.data() + fake->pos, n);
+  fake->pos += n;
+  return static_cast<long>(n);
 }
 
 bool PathExists(const std::string& path) {

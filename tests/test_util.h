@@ -14,6 +14,16 @@ std::string Sjis(const std::string& utf8);
 // The bytes a report holds for the given text: CP932, every LF as CR LF.
 std::string ReportBytes(const std::string& utf8);
 
+// A script source for the line reader that hands out its bytes `chunk` at
+// a time and then ends, or fails if `fail_at_end` is set.
+struct FakeSource {
+  std::string bytes;
+  std::size_t chunk;
+  bool fail_at_end;
+  std::size_t pos;
+};
+long ReadFake(void* source, char* buffer, std::size_t size);
+
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::string ReadBytes(const std::string& path);
