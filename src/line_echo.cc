@@ -5,6 +5,8 @@
 namespace {
 
 // The pending stretch of the reader's block: lines with their line ends.
+// The reader hands out lines one after the other, so a line that can join
+// the stretch always starts where it ends: anything between was flushed.
 const char* stretch_start = nullptr;
 const char* stretch_end = nullptr;
 
@@ -12,10 +14,7 @@ const char* stretch_end = nullptr;
 
 void EchoLine(const ScenarioLine& line) {
   if (line.line_end_follows) {
-    if (line.bytes != stretch_end) {
-      FlushEcho();
-      stretch_start = line.bytes;
-    }
+    if (stretch_start == nullptr) stretch_start = line.bytes;
     stretch_end = line.bytes + line.size + 1;
     return;
   }

@@ -31,6 +31,8 @@ struct ConsoleCase {
   std::vector<std::string> writes;  // what reaches standard output, write by write
 };
 
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kLarge(16 * 1024, 'L');  // the smallest print that skips the buffer
 const std::string kBelow(16 * 1024 - 1, 'b');
 const std::string kChunk(100 * 1024, 'c');
