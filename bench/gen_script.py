@@ -4,10 +4,12 @@
   gen_script.py KIND SIZE_MB OUT
 
 KIND is one of
-  realistic  dialogue, narration, commands, comments and scene breaks,
-             CR LF line ends, about one line in a thousand a fault
-  faulty     every line a fault, the four kinds in turn
-  longlines  lines of 20 to 60 KB, with commands between them
+  realistic    dialogue, narration, commands, comments and scene breaks,
+               CR LF line ends, about one line in a thousand a fault
+  realistic-lf the same with LF line ends
+  zerobytes    realistic, with a zero byte in about one line in twenty
+  faulty       every line a fault, the four kinds in turn
+  longlines    lines of 20 to 60 KB, with commands between them
 The same arguments always give the same bytes.
 """
 import random
@@ -68,6 +70,14 @@ def realistic(rng):
         yield line
 
 
+def zerobytes(rng):
+    for line in realistic(rng):
+        if rng.random() < 0.05:
+            cut = rng.randint(0, len(line))
+            line = line[:cut] + "\0" + line[cut:]
+        yield line
+
+
 def faulty(rng):
     i = 0
     while True:
@@ -83,7 +93,9 @@ def longlines(rng):
 
 def main():
     kind, size_mb, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
-    lines = {"realistic": realistic, "faulty": faulty, "longlines": longlines}[kind]
+    lines = {"realistic": realistic, "realistic-lf": realistic, "zerobytes": zerobytes,
+             "faulty": faulty, "longlines": longlines}[kind]
+    line_end = "\n" if kind == "realistic-lf" else "\r\n"
     rng = random.Random(932)
     limit = int(size_mb * 1000 * 1000)
     written = 0
@@ -94,7 +106,7 @@ def main():
                 chunk.append(line)
                 if len(chunk) >= 2000:
                     break
-            data = ("\r\n".join(chunk) + "\r\n").encode("cp932")
+            data = (line_end.join(chunk) + line_end).encode("cp932")
             f.write(data)
             written += len(data)
 

@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Measures scencheck against the floors it is held to, on this machine.
 
-  run_bench.py SCENCHECK [WORKDIR] [--big] [--runs N]
+  run_bench.py SCENCHECK [WORKDIR] [--big] [--runs N] [--baseline OTHER_SCENCHECK]
 
 Generates the scripts once into WORKDIR (default /tmp/scencheck-bench), then
 times each comparison in one run, interleaved, and prints medians and ratios:
-  - stdout to a file: scencheck vs cat of the same script to the same folder;
-  - stdout to /dev/null: scencheck vs wc -l;
-  - a 20-line script: scencheck vs cat (start-up);
-  - fault-heavy script: time per report entry vs a bare open/write/close;
+  - realistic 100 MB scripts, CR LF and LF-only: to /dev/null against wc -l
+    plus the bare cost of as many report entries as the script gives, and to
+    a file against cat to the same place plus that entry cost (target 1.25);
+  - fault-heavy script: time per report entry against the bare entry (1.2);
+  - a 20-line script against cat (start-up, 1.5);
+  - long-line and zero-byte scripts against OTHER_SCENCHECK, an earlier build,
+    when --baseline names one (no slower, 1.05 for the noise);
   - peak memory (/usr/bin/time -v) for 1 MB and 100 MB scripts, and 1 GB
-    with --big.
-The targets: at most 1.5 times cat, 4 times wc -l, 1.2 times a bare entry,
-1.5 times cat for the 20-line script, and the same peak memory (within 10%,
-under 8 MiB) whatever the size.
+    with --big: flat (within 10%) and under 8 MiB.
+The bare entry (bare_entries.c) is the system calls one entry needs: open,
+fstat to see that the path still names the run's report, write, close.
 """
 import os
 import statistics
@@ -38,18 +40,26 @@ def timed(cmd, stdout_path, cwd):
         return time.perf_counter() - start
 
 
-def compare(label, ours, theirs, runs, stdout_path, cwd, limit):
-    """Runs both commands in turn, `runs` times, and prints the medians."""
-    a, b = [], []
+def medians(cmds, runs, cwd):
+    """Runs each (command, stdout path) in turn, `runs` times; the medians."""
+    times = [[] for _ in cmds]
     for _ in range(runs):
-        b.append(timed(theirs, stdout_path, cwd))
-        a.append(timed(ours, stdout_path, cwd))
-    ma, mb = statistics.median(a), statistics.median(b)
-    ratio = ma / mb
-    verdict = "met" if ratio <= limit else "NOT met"
-    print(f"{label:44s} scencheck {ma * 1e3:9.2f} ms  {theirs[0]:5s} {mb * 1e3:9.2f} ms  "
-          f"ratio {ratio:5.2f} (target <= {limit}) {verdict}")
+        for i, (cmd, out) in enumerate(cmds):
+            times[i].append(timed(cmd, out, cwd))
+    return [statistics.median(t) for t in times]
+
+
+def verdict(label, ours, floor, floor_text, limit):
+    ratio = ours / floor
+    print(f"{label:42s} scencheck {ours * 1e3:8.2f} ms  {floor_text:28s} {floor * 1e3:8.2f} ms  "
+          f"ratio {ratio:5.2f} (target <= {limit}) {'met' if ratio <= limit else 'NOT met'}")
     return ratio <= limit
+
+
+def report_entries(tool, script, cwd):
+    subprocess.run([tool, script], stdout=subprocess.DEVNULL, cwd=cwd, check=False)
+    with open(os.path.splitext(script)[0] + "_check.txt", "rb") as f:
+        return f.read().count(b"\x81\x46")  # every entry joins its label with the colon
 
 
 def peak_kib(cmd, cwd):
@@ -61,54 +71,61 @@ def peak_kib(cmd, cwd):
     raise RuntimeError("no peak memory from /usr/bin/time -v")
 
 
+def option(name, default):
+    return sys.argv[sys.argv.index(name) + 1] if name in sys.argv else default
+
+
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    values = {option("--runs", None), option("--baseline", None)}
+    args = [a for a in sys.argv[1:] if not a.startswith("--") and a not in values]
     big = "--big" in sys.argv
-    runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 7
+    runs = int(option("--runs", "9"))
+    baseline = option("--baseline", None)
     tool = os.path.abspath(args[0])
-    work = args[1] if len(args) > 1 and args[1] != str(runs) else "/tmp/scencheck-bench"
+    work = args[1] if len(args) > 1 else "/tmp/scencheck-bench"
     os.makedirs(work, exist_ok=True)
 
     r1 = generate("realistic", 1, os.path.join(work, "realistic-1mb.txt"))
     r100 = generate("realistic", 100, os.path.join(work, "realistic-100mb.txt"))
+    lf100 = generate("realistic-lf", 100, os.path.join(work, "realistic-lf-100mb.txt"))
     longl = generate("longlines", 100, os.path.join(work, "longlines-100mb.txt"))
+    zeros = generate("zerobytes", 100, os.path.join(work, "zerobytes-100mb.txt"))
     faulty = generate("faulty", 1, os.path.join(work, "faulty-1mb.txt"))
     small = os.path.join(work, "small-20.txt")
     with open(r1, "rb") as src, open(small, "wb") as dst:
         dst.writelines(src.readlines()[:20])
     out = os.path.join(work, "console.out")
+    bare = os.path.join(work, "bare_entries")
+    subprocess.run(["cc", "-O2", "-o", bare, os.path.join(HERE, "bare_entries.c")], check=True)
+    bare_report = os.path.join(work, "bare_check.txt")
     ok = True
 
     print(f"scencheck: {tool}\nscripts:   {work}\n")
-    for name, path in (("realistic 100 MB", r100), ("long lines 100 MB", longl)):
-        ok &= compare(f"{name}, stdout to a file", [tool, path], ["cat", path], runs, out, work, 1.5)
-        ok &= compare(f"{name}, stdout to /dev/null", [tool, path], ["wc", "-l", path], runs,
-                      os.devnull, work, 4.0)
-    ok &= compare("20-line script, stdout to a file", [tool, small], ["cat", small], runs * 20, out,
-                  work, 1.5)
+    for name, path in (("realistic 100 MB, CR LF", r100), ("realistic 100 MB, LF", lf100)):
+        n = report_entries(tool, path, work)
+        bare_cmd = [bare, str(n), bare_report]
+        ours_null, wc, ours_file, cat, entries = medians(
+            [([tool, path], os.devnull), (["wc", "-l", path], os.devnull), ([tool, path], out),
+             (["cat", path], out), (bare_cmd, os.devnull)], runs, work)
+        ok &= verdict(f"{name}, to /dev/null", ours_null, wc + entries,
+                      f"wc -l + {n} entries", 1.25)
+        ok &= verdict(f"{name}, to a file", ours_file, cat + entries, f"cat + {n} entries", 1.25)
 
-    # Fault-heavy: every entry needs its own open, write and close.
-    subprocess.run([tool, faulty], stdout=subprocess.DEVNULL, cwd=work, check=False)
-    report = os.path.splitext(faulty)[0] + "_check.txt"
-    with open(report, "rb") as f:
-        data = f.read()
-    entries = data.count(b"\x81\x46")  # every entry joins its label with the colon
-    bare = os.path.join(work, "bare_entries")
-    if not os.path.exists(bare):
-        subprocess.run(["cc", "-O2", "-o", bare, os.path.join(HERE, "bare_entries.c")], check=True)
-    bare_report = os.path.join(work, "bare_check.txt")
-    ours, floor = [], []
-    for _ in range(runs):
-        if os.path.exists(bare_report):
-            os.remove(bare_report)
-        floor.append(timed([bare, str(entries), bare_report], os.devnull, work))
-        ours.append(timed([tool, faulty], os.devnull, work))
-    mo, mf = statistics.median(ours), statistics.median(floor)
-    ratio = mo / mf
-    ok &= ratio <= 1.2
-    print(f"{'fault-heavy 1 MB, ' + str(entries) + ' entries':44s} per entry {mo / entries * 1e6:6.2f} us  "
-          f"bare {mf / entries * 1e6:6.2f} us  ratio {ratio:5.2f} (target <= 1.2) "
-          f"{'met' if ratio <= 1.2 else 'NOT met'}")
+    small_ours, small_cat = medians([([tool, small], out), (["cat", small], out)], runs * 20, work)
+    ok &= verdict("20-line script, to a file", small_ours, small_cat, "cat", 1.5)
+
+    n = report_entries(tool, faulty, work)
+    ours, floor = medians([([tool, faulty], os.devnull), ([bare, str(n), bare_report], os.devnull)],
+                          runs, work)
+    ok &= verdict(f"fault-heavy 1 MB, {n} entries", ours, floor, "bare entries", 1.2)
+    print(f"{'':42s} per entry {ours / n * 1e6:6.2f} us, bare {floor / n * 1e6:6.2f} us")
+
+    if baseline:
+        other = os.path.abspath(baseline)
+        for name, path in (("long lines 100 MB", longl), ("zero bytes 100 MB", zeros)):
+            for dest, where in ((os.devnull, "/dev/null"), (out, "a file")):
+                ours, theirs = medians([([tool, path], dest), ([other, path], dest)], runs, work)
+                ok &= verdict(f"{name}, to {where}", ours, theirs, "baseline build", 1.05)
 
     sizes = [("1 MB", r1), ("100 MB", r100)]
     if big:
