@@ -43,9 +43,16 @@ void PrintBytes(const char* bytes, std::size_t size) {
 void PrintLine(const char* text) { PrintLineBytes(text, std::strlen(text)); }
 
 void PrintLineBytes(const char* bytes, std::size_t size) {
-  PrintBytes(bytes, size);
   // The platform's own line end: a Windows console in text mode makes CR LF
-  // of it.
+  // of it. Echoed LF lines come here one by one, so the usual case is one
+  // copy and one store.
+  if (size < kConsoleBufferSize - console_used) {
+    std::memcpy(console_buffer + console_used, bytes, size);
+    console_buffer[console_used + size] = '\n';
+    console_used += size + 1;
+    return;
+  }
+  PrintBytes(bytes, size);
   PrintBytes("\n", 1);
 }
 
