@@ -68,23 +68,24 @@ bool IsIndentedCommand(std::string_view line) {
 
 void StartLineRules() { BlankFlag = 0; }
 
-void CheckLine(std::string_view line, unsigned long long number) {
+int CheckLine(std::string_view line, unsigned long long number) {
   if (IsPlainLine(line)) {
     BlankFlag = 0;
-    return;
+    return kRuleNone;
   }
   int result = CheckComment(line);
   if (result == kRuleFault) WriteLineRecord(number, line);
-  if (result != kRuleNone) return;
+  if (result != kRuleNone) return result;
 
   if (CheckBlank(line)) {
     BlankFlag = 1;
-    return;
+    return kRuleClaimed;
   }
 
   result = CheckCommand(line);
   if (result == kRuleNone) BlankFlag = 0;
   if (result == kRuleFault) WriteLineRecord(number, line);
+  return result;
 }
 
 int CheckComment(std::string_view line) {

@@ -19,8 +19,9 @@ inline int BlankFlag = 0;
 void StartLineRules();
 
 // Runs the three stages on one line read as line number `number`, and writes
-// the line record after a fault.
-void CheckLine(std::string_view line, unsigned long long number);
+// the line record after a fault. Returns the result of the stage that
+// decided the line: a blank line is claimed by the blank-line test.
+int CheckLine(std::string_view line, unsigned long long number);
 
 // The comment rule: 1 for a comment line, -1 after reporting a full-width
 // comment mark, 0 otherwise.

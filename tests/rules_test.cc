@@ -15,43 +15,45 @@ namespace {
 struct LineCase {
   const char* line;    // UTF-8; the scan sees it in CP932
   int blank_before;
+  int result;          // of the stage that decides the line
   std::string entry;   // the rule's entry, or "" for none
   int blank_after;
 };
 
 const LineCase kLineCases[] = {
     // Comments leave the blank-line state alone.
-    {"/ comment\n", 1, "", 1},
-    {"//\n", 0, "", 0},
-    {"/", 1, "", 1},
-    {"／コメント\n", 1, kFullWidthComment, 1},
-    {"／コメント\n", 0, kFullWidthComment, 0},
+    {"/ comment\n", 1, kRuleClaimed, "", 1},
+    {"//\n", 0, kRuleClaimed, "", 0},
+    {"/", 1, kRuleClaimed, "", 1},
+    {"a/", 1, kRuleNone, "", 0},
+    {"／コメント\n", 1, kRuleFault, kFullWidthComment, 1},
+    {"／コメント\n", 0, kRuleFault, kFullWidthComment, 0},
     // Blank lines.
-    {"\n", 0, "", 1},
-    {"", 0, "", 1},
-    {"   \n", 0, "", 1},
-    {" \n \n", 0, "", 1},
-    {"\t\n", 1, "", 0},
-    {"　\n", 1, "", 0},
-    {"\r", 1, "", 0},
+    {"\n", 0, kRuleClaimed, "", 1},
+    {"", 0, kRuleClaimed, "", 1},
+    {"   \n", 0, kRuleClaimed, "", 1},
+    {" \n \n", 0, kRuleClaimed, "", 1},
+    {"\t\n", 1, kRuleNone, "", 0},
+    {"　\n", 1, kRuleNone, "", 0},
+    {"\r", 1, kRuleNone, "", 0},
     // Command lines.
-    {"#cmd arg\n", 0, "", 0},
-    {"#cmd arg\n", 1, kBlankError, 0},
-    {"#\n", 1, kBlankError, 0},
-    {"#", 1, kBlankError, 0},
-    {"#＃ text after the mark is not examined\n", 0, "", 0},
-    {"＃cmd\n", 1, kFullWidthCommand, 1},
-    {"＃cmd\n", 0, kFullWidthCommand, 0},
-    {"  #cmd\n", 1, kNotAtStart, 1},
-    {" #\n", 0, kNotAtStart, 0},
+    {"#cmd arg\n", 0, kRuleClaimed, "", 0},
+    {"#cmd arg\n", 1, kRuleFault, kBlankError, 0},
+    {"#\n", 1, kRuleFault, kBlankError, 0},
+    {"#", 1, kRuleFault, kBlankError, 0},
+    {"#＃ text after the mark is not examined\n", 0, kRuleClaimed, "", 0},
+    {"＃cmd\n", 1, kRuleFault, kFullWidthCommand, 1},
+    {"＃cmd\n", 0, kRuleFault, kFullWidthCommand, 0},
+    {"  #cmd\n", 1, kRuleFault, kNotAtStart, 1},
+    {" #\n", 0, kRuleFault, kNotAtStart, 0},
     // Other lines clear the blank-line state.
-    {"\t#cmd\n", 1, "", 0},
-    {"　#cmd\n", 1, "", 0},
-    {"  ＃cmd\n", 1, "", 0},
-    {"x #y\n", 1, "", 0},
-    {"  /indented comment\n", 1, "", 0},
-    {"  ／\n", 1, "", 0},
-    {"「台詞です」\n", 1, "", 0},
+    {"\t#cmd\n", 1, kRuleNone, "", 0},
+    {"　#cmd\n", 1, kRuleNone, "", 0},
+    {"  ＃cmd\n", 1, kRuleNone, "", 0},
+    {"x #y\n", 1, kRuleNone, "", 0},
+    {"  /indented comment\n", 1, kRuleNone, "", 0},
+    {"  ／\n", 1, kRuleNone, "", 0},
+    {"「台詞です」\n", 1, kRuleNone, "", 0},
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -64,7 +66,7 @@ TEST_P(LineRuleTest, EntryAndBlankState) {
   const LineCase& c = GetParam();
   std::string line = Sjis(c.line);
   BlankFlag = c.blank_before;
-  CheckLine(line.c_str(), 7);
+  EXPECT_EQ(CheckLine(line, 7), c.result);
   std::string expected;
   if (!c.entry.empty()) expected = ReportBytes(c.entry + "7行目：" + c.line + "\n");
   EXPECT_EQ(Report(), expected);
@@ -73,16 +75,6 @@ TEST_P(LineRuleTest, EntryAndBlankState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineRuleTest, testing::ValuesIn(kLineCases));
-
-TEST_F(ReportTest, CheckCommandResults) {
-  EXPECT_EQ(CheckCommand("#a\n"), kRuleClaimed);
-  EXPECT_EQ(CheckCommand("a\n"), kRuleNone);
-  EXPECT_EQ(CheckCommand(" #a\n"), kRuleFault);
-  BlankFlag = 1;
-  EXPECT_EQ(CheckCommand("#a\n"), kRuleFault);
-  EXPECT_EQ(CheckComment("/"), kRuleClaimed);
-  EXPECT_EQ(CheckComment("a/"), kRuleNone);
-}
 
 struct SequenceCase {
   const char* script;  // UTF-8 lines
