@@ -21,23 +21,17 @@ std::size_t FindByte(const LineReader* reader, std::size_t from, char byte) {
                        : static_cast<std::size_t>(static_cast<const char*>(at) - reader->block);
 }
 
-// Where the first line feed in [from, limit) lies, or limit. `from` never
-// goes back, so line feeds behind it are dropped from the mask for good.
-std::size_t NextLineFeed(LineReader* reader, std::size_t from, std::size_t limit) {
-  for (;;) {
-    if (from > reader->feed_chunk) {
-      std::size_t behind = from - reader->feed_chunk;
-      reader->feed_mask &= behind < kLineFeedChunk ? ~std::uint64_t{0} << behind : 0;
+// Where the first line feed in [from, limit) lies, or limit. Most lines
+// are shorter than 64 bytes, so the first mask nearly always holds the end.
+std::size_t NextLineFeed(const LineReader* reader, std::size_t from, std::size_t limit) {
+  for (std::size_t at = from; at < limit; at += kLineFeedChunk) {
+    std::uint64_t mask = LineFeedMask(reader->block + at);
+    if (mask != 0) {
+      std::size_t found = at + static_cast<std::size_t>(LowestBit(mask));
+      return found < limit ? found : limit;
     }
-    if (reader->feed_mask != 0) {
-      std::size_t at = reader->feed_chunk + static_cast<std::size_t>(LowestBit(reader->feed_mask));
-      return at < limit ? at : limit;
-    }
-    std::size_t next = reader->feed_chunk + kLineFeedChunk;
-    if (next >= limit) return limit;
-    reader->feed_chunk = next > from ? next : from;
-    reader->feed_mask = LineFeedMask(reader->block + reader->feed_chunk);
   }
+  return limit;
 }
 
 // Moves the unread bytes to the front of the block and reads until a whole
@@ -59,8 +53,6 @@ void Refill(LineReader* reader) {
   }
   reader->next_zero = FindByte(reader, 0, '\0');
   reader->next_eot = FindByte(reader, 0, kEndOfText);
-  reader->feed_chunk = 0;
-  reader->feed_mask = LineFeedMask(reader->block);
 }
 
 }  // namespace
@@ -73,8 +65,6 @@ void StartLineReader(LineReader* reader, ReadBytesFn read, void* source,
   reader->state = kReading;
   reader->pos = reader->end = 0;
   reader->next_zero = reader->next_eot = 0;
-  reader->feed_chunk = 0;
-  reader->feed_mask = 0;
 }
 
 long ReadLine(LineReader* reader, ScenarioLine* line) {

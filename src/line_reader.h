@@ -55,9 +55,7 @@ struct LineReader {
   // zero byte again only once the lines have passed it.
   std::size_t next_zero;  // the first zero byte at or after pos, or end
   std::size_t next_eot;   // the first 0x1A in the block, or end
-  // The line feeds of block[feed_chunk, feed_chunk + 64) not yet passed.
-  std::size_t feed_chunk;
-  std::uint64_t feed_mask;
+  // Room past the end for the last 64-byte look for a line feed.
   char block[kReadBlockSize + kLineFeedChunk];
 };
 
