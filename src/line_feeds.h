@@ -1,5 +1,6 @@
-// Finds the line feeds of a script 64 bytes at a time: one mask per stretch
-// costs far less than a search that starts and stops at every line.
+// Looks for line feeds 64 bytes at a time. Most lines of a script are
+// shorter than that, so one look nearly always finds a line's end, and the
+// branch that asks for another look is one the processor foresees.
 #ifndef SCENCHECK_LINE_FEEDS_H_
 #define SCENCHECK_LINE_FEEDS_H_
 
