@@ -8,8 +8,13 @@ namespace {
 
 constexpr std::size_t kConsoleBufferSize = 256 * 1024;
 // Prints at least this large are written straight from the caller's bytes;
-// smaller ones are copied, which costs less than a write of their own.
+// smaller ones are copied, which costs less than a write of their own. The
+// fuzz build makes it small, so that short inputs reach both ways.
+#ifdef SCENCHECK_DIRECT_WRITE_MIN
+constexpr std::size_t kDirectWriteMin = SCENCHECK_DIRECT_WRITE_MIN;
+#else
 constexpr std::size_t kDirectWriteMin = 16 * 1024;
+#endif
 static_assert(kDirectWriteMin <= kConsoleBufferSize, "every copy fits an empty buffer");
 
 char console_buffer[kConsoleBufferSize];
