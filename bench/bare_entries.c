@@ -1,7 +1,7 @@
 /* The floor for report entries: N times what the tool must do for every
  * entry, with plain system calls: open the report by its path, fstat it to
  * see that the path still names the run's own report, write one entry,
- * close. Usage: bare_entries N PATH */
+ * close. Like the tool, it starts with no report. Usage: bare_entries N PATH */
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
   static const char entry[] = "ERROR\x81\x46\x83\x52\x83\x7d\x83\x93\x83\x68\r\n";
   long n = argc > 2 ? atol(argv[1]) : 0;
+  if (argc > 2) (void)unlink(argv[2]);
   for (long i = 0; i < n; ++i) {
     struct stat st;
     int fd = open(argv[2], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
