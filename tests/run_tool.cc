@@ -27,13 +27,15 @@ std::string WinePath(std::string host_path) {
   return "Z:" + host_path;
 }
 
-// The command line that starts the tool on the leg under test.
-std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
+// The command line that starts a program of the project on the leg under
+// test.
+std::vector<std::string> ToolCommand(const std::string& program,
+                                     const std::vector<std::string>& args) {
   std::vector<std::string> words;
   if (OnWindowsLeg()) {
-    words = {WindowsLegDir() + "/wine-run", WindowsLegDir() + "/scencheck.exe"};
+    words = {WindowsLegDir() + "/wine-run", WindowsLegDir() + "/" + program + ".exe"};
   } else {
-    words = {"scencheck"};
+    words = {program};
   }
   words.insert(words.end(), args.begin(), args.end());
   return words;
@@ -76,13 +78,15 @@ std::string ConsoleBytes(const std::string& utf8) {
   return out;
 }
 
-RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
-                       Stdout out_mode) {
+namespace {
+
+RunResult RunProgram(const std::string& name, const char* native_exe, const std::string& dir,
+                     const std::vector<std::string>& args, Stdout out_mode) {
   TempDir capture;
   std::string out_path = capture / "stdout";
   std::string err_path = capture / "stderr";
-  std::vector<std::string> words = ToolCommand(args);
-  const char* program = OnWindowsLeg() ? words[0].c_str() : SCENCHECK_EXE;
+  std::vector<std::string> words = ToolCommand(name, args);
+  const char* program = OnWindowsLeg() ? words[0].c_str() : native_exe;
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -125,6 +129,19 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
   if (out_mode == Stdout::kFile) result.console = ReadBytes(out_path);
   result.errors = ReadBytes(err_path);
   return result;
+}
+
+}  // namespace
+
+RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
+                       Stdout out_mode) {
+  return RunProgram("scencheck", SCENCHECK_EXE, dir, args, out_mode);
+}
+
+RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& native_exe) {
+  return RunProgram("scencheck-all", native_exe.empty() ? SCENCHECK_ALL_EXE : native_exe.c_str(),
+                    dir, args, Stdout::kFile);
 }
 
 std::set<std::string> Entries(const std::string& dir) {

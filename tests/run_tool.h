@@ -49,6 +49,11 @@ std::string ConsoleBytes(const std::string& utf8);
 RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
                        Stdout out_mode = Stdout::kFile);
 
+// Runs scencheck-all in dir the same way, its output to a file. native_exe,
+// if given, is run in place of the built one on the native leg.
+RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& native_exe = "");
+
 // The names in dir, without "." and "..".
 std::set<std::string> Entries(const std::string& dir);
 
