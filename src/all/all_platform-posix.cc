@@ -61,6 +61,16 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A link to a file is that file; a link to a folder is not entered.
+EntryKind KindOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return EntryKind::kSkipped;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  bool file = S_ISREG(st.st_mode) ||
+              (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  return file ? EntryKind::kFile : EntryKind::kSkipped;
+}
+
 }  // namespace
 
 struct CheckProcess {
@@ -109,19 +119,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
     if (e == nullptr) break;
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    EntryKind kind = EntryKind::kSkipped;
-    struct stat st;
-    std::string full = JoinPath(path, name);
-    if (lstat(full.c_str(), &st) == 0) {
-      if (S_ISREG(st.st_mode)) {
-        kind = EntryKind::kFile;
-      } else if (S_ISDIR(st.st_mode)) {
-        kind = EntryKind::kFolder;
-      } else if (S_ISLNK(st.st_mode) && stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        kind = EntryKind::kFile;  // a link to a file is that file; a link to a folder is skipped
-      }
-    }
-    entries->push_back({name, kind});
+    entries->push_back({name, KindOf(JoinPath(path, name))});
   }
   int error = errno;
   (void)closedir(dir);
@@ -170,8 +168,7 @@ int OpenDisplayPath(const std::string& path, std::string* reason) {
   return fd;
 }
 
-CheckProcess* StartCheck(const std::string& scencheck, const std::string& tool_path,
-                         std::string* reason) {
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, std::string* reason) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *reason = Reason(errno);
@@ -186,7 +183,7 @@ CheckProcess* StartCheck(const std::string& scencheck, const std::string& tool_p
   std::string argument = tool_path;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid;
-  int error = posix_spawn(&pid, scencheck.c_str(), &actions, nullptr, argv, environ);
+  int error = posix_spawn(&pid, scencheck, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   (void)close(fds[1]);
   if (error != 0) {

@@ -280,8 +280,7 @@ int OpenDisplayPath(const std::string& path, std::string* reason) {
   return fd;
 }
 
-CheckProcess* StartCheck(const std::string& scencheck, const std::string& tool_path,
-                         std::string* reason) {
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, std::string* reason) {
   std::wstring exe = Wide(scencheck);
   std::wstring line;
   AppendQuoted(exe, &line);

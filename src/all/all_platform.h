@@ -70,8 +70,7 @@ int OpenDisplayPath(const std::string& path, std::string* reason);
 // A running scencheck, its console coming through a pipe.
 struct CheckProcess;
 // Starts scencheck on a tool path. nullptr with *reason set on failure.
-CheckProcess* StartCheck(const std::string& scencheck, const std::string& tool_path,
-                         std::string* reason);
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, std::string* reason);
 // Reads its console: the count, 0 at its end, -1 on an error.
 long ReadCheckOutput(CheckProcess* process, char* buffer, std::size_t size);
 // Waits for it to end and frees it. Returns its exit status, or -1 when it

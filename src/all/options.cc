@@ -98,6 +98,14 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::
   return true;
 }
 
+// "WHAT, not 'VALUE'".
+std::string Refused(std::string what, const std::string& value) {
+  what += ", not '";
+  what += value;
+  what += "'";
+  return what;
+}
+
 std::string ReadList(const std::string& file, ReadListFn read_list, Options* options) {
   std::string bytes;
   std::string reason;
@@ -163,9 +171,7 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->version = true;
     } else if (name == "-j" || name == "--jobs") {
       if (!TakeValue(args, &i, inline_value, has_inline, &value)) return name + " needs a number";
-      if (!ParseJobs(value, &options->jobs)) {
-        return name + " needs a number from 1 to 9999, not '" + value + "'";
-      }
+      if (!ParseJobs(value, &options->jobs)) return Refused(name + " needs a number from 1 to 9999", value);
     } else if (name == "--ext") {
       if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--ext needs a list";
       options->extensions = ParseExtensions(value);
@@ -177,7 +183,7 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       } else if (value == "github") {
         options->format = OutputFormat::kGithub;
       } else {
-        return "--format needs gnu or github, not '" + value + "'";
+        return Refused("--format needs gnu or github", value);
       }
     } else {
       return "unknown option '" + arg + "'";

@@ -41,7 +41,7 @@ class ReportReader {
   std::string line_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  char block_[16384];
+  char block_[16384] = {};
 };
 
 #endif  // SCENCHECK_ALL_REPORT_READER_H_

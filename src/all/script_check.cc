@@ -130,7 +130,8 @@ std::string FailureReason(std::string_view console_tail) {
       if (line == f.line) found = &f;
     }
     if (found != nullptr) {
-      reason = reason.empty() ? found->reason : std::string(found->reason) + "; " + reason;
+      // Read from the end, so each reason goes before those found so far.
+      reason.insert(0, reason.empty() ? found->reason : std::string(found->reason) + "; ");
     } else if (line != kConsoleScanFailed) {
       return reason;
     }
@@ -141,7 +142,7 @@ std::string FailureReason(std::string_view console_tail) {
 
 void CheckScript(const std::string& scencheck, ScriptTask* task) {
   std::string reason;
-  CheckProcess* process = StartCheck(scencheck, task->tool_path, &reason);
+  CheckProcess* process = StartCheck(scencheck.c_str(), task->tool_path, &reason);
   if (process == nullptr) {
     task->not_checked = "cannot start scencheck: " + reason;
     return;
@@ -181,10 +182,12 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
       break;
   }
   if (!task->shares_with.empty()) {
-    Line(format, path, 0, Severity::kWarning,
-         "shares one report, " + ToDisplayPath(task->report_path) + ", with " +
-             task->shares_with + "; only this check's report remains",
-         out);
+    std::string text = "shares one report, ";
+    text += ToDisplayPath(task->report_path);
+    text += ", with ";
+    text += task->shares_with;
+    text += "; only this check's report remains";
+    Line(format, path, 0, Severity::kWarning, text, out);
   }
   if (!task->not_checked.empty()) {
     NotChecked(format, path, task->not_checked, totals, out);

@@ -352,6 +352,13 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
 // stays with the folder's names.
 TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
   if (OnWindowsLeg()) GTEST_SKIP() << "native leg only";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
+#endif
+#endif
   TempDir dir;
   MakeDirectory(dir / "g");
   const int count = 100000;
