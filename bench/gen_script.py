@@ -2,14 +2,18 @@
 """Writes a deterministic Shift-JIS scenario script for benchmarks.
 
   gen_script.py KIND SIZE_MB OUT
+  gen_script.py game COUNT FOLDER
 
 KIND is one of
   realistic  dialogue, narration, commands, comments and scene breaks,
              CR LF line ends, about one line in a thousand a fault
   faulty     every line a fault, the four kinds in turn
   longlines  lines of 20 to 60 KB, with commands between them
+game writes COUNT realistic scripts of about 100 KB each into FOLDER, each
+from its own seed, as a whole game's scripts would lie in one folder.
 The same arguments always give the same bytes.
 """
+import os
 import random
 import sys
 
@@ -81,7 +85,24 @@ def longlines(rng):
         yield "「" + sentence(rng, 2000, 6000) + "」"
 
 
+def game(count, folder):
+    os.makedirs(folder, exist_ok=True)
+    for i in range(count):
+        rng = random.Random(i)
+        data, size = [], 0
+        while size < 100 * 1000:
+            for line in realistic(rng):
+                encoded = (line + "\r\n").encode("cp932")
+                data.append(encoded)
+                size += len(encoded)
+        with open(os.path.join(folder, "ev%04d.txt" % (i + 1)), "wb") as f:
+            f.write(b"".join(data))
+
+
 def main():
+    if sys.argv[1] == "game":
+        game(int(sys.argv[2]), sys.argv[3])
+        return
     kind, size_mb, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
     lines = {"realistic": realistic, "faulty": faulty, "longlines": longlines}[kind]
     rng = random.Random(932)

@@ -121,14 +121,16 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
     return kStatusTrouble;
   }
   unsigned jobs = options.jobs != 0 ? options.jobs : CoreCount();
-  std::size_t window = std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs));
+  // A preparer reads each script once and keeps ahead of about four checks.
+  RunnerSize size{jobs, (jobs + 3) / 4, std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs))};
 
   Walker walker(options.paths, options.extensions);
   TaskMaker maker(&walker);
   Totals totals;
   RunJobs<ScriptTask>(
-      jobs, window,
+      size,
       [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
+      [](ScriptTask* task) { CheckScriptEncoding(task); },
       [&](ScriptTask* task) { CheckScript(scencheck, task); },
       [&](ScriptTask* task) {
         EmitTask(options.format, task, &totals, &output.text);

@@ -168,16 +168,21 @@ int OpenDisplayPath(const std::string& path, std::string* reason) {
   return fd;
 }
 
-CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, std::string* reason) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, Console console,
+                         std::string* reason) {
+  int fds[2] = {-1, -1};
+  if (console == Console::kCaptured && pipe2(fds, O_CLOEXEC) != 0) {
     *reason = Reason(errno);
     return nullptr;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  if (console == Console::kCaptured) {
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::string program = scencheck;
   std::string argument = tool_path;
@@ -185,9 +190,9 @@ CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, st
   pid_t pid;
   int error = posix_spawn(&pid, scencheck, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  (void)close(fds[1]);
+  if (fds[1] >= 0) (void)close(fds[1]);
   if (error != 0) {
-    (void)close(fds[0]);
+    if (fds[0] >= 0) (void)close(fds[0]);
     *reason = Reason(error);
     return nullptr;
   }
@@ -203,7 +208,7 @@ long ReadCheckOutput(CheckProcess* process, char* buffer, std::size_t size) {
 }
 
 int WaitCheck(CheckProcess* process) {
-  (void)close(process->output);
+  if (process->output >= 0) (void)close(process->output);
   int status = 0;
   pid_t got;
   do {

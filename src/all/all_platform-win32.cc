@@ -280,7 +280,8 @@ int OpenDisplayPath(const std::string& path, std::string* reason) {
   return fd;
 }
 
-CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, std::string* reason) {
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, Console console,
+                         std::string* reason) {
   std::wstring exe = Wide(scencheck);
   std::wstring line;
   AppendQuoted(exe, &line);
@@ -288,16 +289,19 @@ CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, st
   AppendQuoted(Widen(tool_path, CP_ACP), &line);
 
   std::lock_guard<std::mutex> lock(start_mutex);
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, nullptr, 1 << 20)) {
-    *reason = Reason(GetLastError());
-    return nullptr;
-  }
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherit, OPEN_EXISTING, 0, nullptr);
-  (void)SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  HANDLE read_end = nullptr;
+  HANDLE write_end = null_device;
+  if (console == Console::kCaptured) {
+    if (!CreatePipe(&read_end, &write_end, nullptr, 1 << 20)) {
+      *reason = Reason(GetLastError());
+      if (null_device != INVALID_HANDLE_VALUE) (void)CloseHandle(null_device);
+      return nullptr;
+    }
+    (void)SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -308,10 +312,10 @@ CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, st
   BOOL started = CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                 &startup, &info);
   DWORD error = GetLastError();
-  (void)CloseHandle(write_end);
+  if (write_end != null_device) (void)CloseHandle(write_end);
   if (null_device != INVALID_HANDLE_VALUE) (void)CloseHandle(null_device);
   if (!started) {
-    (void)CloseHandle(read_end);
+    if (read_end != nullptr) (void)CloseHandle(read_end);
     *reason = Reason(error);
     return nullptr;
   }
@@ -328,7 +332,7 @@ long ReadCheckOutput(CheckProcess* process, char* buffer, std::size_t size) {
 }
 
 int WaitCheck(CheckProcess* process) {
-  (void)CloseHandle(process->output);
+  if (process->output != nullptr) (void)CloseHandle(process->output);
   DWORD code = 0;
   bool ok = WaitForSingleObject(process->process, INFINITE) == WAIT_OBJECT_0 &&
             GetExitCodeProcess(process->process, &code);

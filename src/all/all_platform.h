@@ -67,11 +67,14 @@ std::string ReportKey(const std::string& tool_report_path);
 // core's ReadInput and CloseInput. -1 with *reason set on failure.
 int OpenDisplayPath(const std::string& path, std::string* reason);
 
-// A running scencheck, its console coming through a pipe.
+// A running scencheck.
 struct CheckProcess;
-// Starts scencheck on a tool path. nullptr with *reason set on failure.
-CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, std::string* reason);
-// Reads its console: the count, 0 at its end, -1 on an error.
+enum class Console { kDropped, kCaptured };
+// Starts scencheck on a tool path, its console thrown away or coming
+// through a pipe. nullptr with *reason set on failure.
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, Console console,
+                         std::string* reason);
+// Reads its captured console: the count, 0 at its end, -1 on an error.
 long ReadCheckOutput(CheckProcess* process, char* buffer, std::size_t size);
 // Waits for it to end and frees it. Returns its exit status, or -1 when it
 // did not exit normally (a signal).

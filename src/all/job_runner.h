@@ -1,7 +1,9 @@
 // Runs checks side by side and hands their results back in input order.
 // Tasks are made as room allows in a bounded window, so memory does not grow
 // with their number, and a task may name an earlier one that must be handed
-// back before it may start (two checks that would write one report).
+// back before it may start (two checks that would write one report). Each
+// task is also prepared on threads of their own, ahead of the checks: work
+// that must neither hold up a check nor count as one.
 #ifndef SCENCHECK_ALL_JOB_RUNNER_H_
 #define SCENCHECK_ALL_JOB_RUNNER_H_
 
@@ -22,18 +24,29 @@ struct TaskPlan {
   std::size_t after = kNoTask;
 };
 
+struct RunnerSize {
+  unsigned jobs;       // checks at once
+  unsigned preparers;  // threads that prepare tasks, at least 1
+  std::size_t window;  // tasks made and not yet handed back, at most
+};
+
 // produce(Task*, index, TaskPlan*) -> bool makes the next task, false when
-// there is none; check(Task*) runs on one of `jobs` threads; emit(Task*)
-// runs on the calling thread, in index order; idle() is called before the
-// calling thread waits for a check.
-template <typename Task, typename Produce, typename Check, typename Emit, typename Idle>
-void RunJobs(unsigned jobs, std::size_t window, Produce produce, Check check, Emit emit, Idle idle) {
+// there is none; prepare(Task*) runs on one of the preparers' threads and
+// check(Task*) on one of `jobs` threads, the two possibly at once; emit(Task*)
+// runs on the calling thread, in index order, once both are done; idle() is
+// called before the calling thread waits. With one job the checks run on the
+// calling thread: handing a task to another thread and back costs about as
+// much as a short check.
+template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
+          typename Idle>
+void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle) {
   enum class State { kWaiting, kRunning, kDone };
   struct Slot {
     Task task;
     std::size_t index;
     std::size_t after;
-    State state;
+    State checked;
+    State prepared;
   };
   std::mutex mutex;
   std::condition_variable changed;
@@ -41,35 +54,51 @@ void RunJobs(unsigned jobs, std::size_t window, Produce produce, Check check, Em
   std::size_t emitted = 0;
   bool stopping = false;
 
-  auto find_ready = [&]() -> Slot* {
-    for (Slot& s : slots) {
-      if (s.state == State::kWaiting && (s.after == kNoTask || s.after < emitted)) return &s;
-    }
-    return nullptr;
-  };
-  auto work = [&]() {
+  // Runs step on slots that find() picks until the run stops.
+  auto serve = [&](auto find, State Slot::*state, auto step) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       Slot* slot = nullptr;
-      changed.wait(lock, [&] { return stopping || (slot = find_ready()) != nullptr; });
+      changed.wait(lock, [&] { return stopping || (slot = find()) != nullptr; });
       if (slot == nullptr) return;
-      slot->state = State::kRunning;
+      slot->*state = State::kRunning;
       lock.unlock();
-      check(&slot->task);
+      step(&slot->task);
       lock.lock();
-      slot->state = State::kDone;
+      slot->*state = State::kDone;
       changed.notify_all();
     }
   };
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < jobs; ++i) workers.emplace_back(work);
+  auto find_checkable = [&]() -> Slot* {
+    for (Slot& s : slots) {
+      if (s.checked == State::kWaiting && (s.after == kNoTask || s.after < emitted)) return &s;
+    }
+    return nullptr;
+  };
+  auto find_unprepared = [&]() -> Slot* {
+    for (Slot& s : slots) {
+      if (s.prepared == State::kWaiting) return &s;
+    }
+    return nullptr;
+  };
+  bool inline_checks = size.jobs == 1;
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < size.preparers; ++i) {
+    threads.emplace_back([&] { serve(find_unprepared, &Slot::prepared, prepare); });
+  }
+  for (unsigned i = 0; !inline_checks && i < size.jobs; ++i) {
+    threads.emplace_back([&] { serve(find_checkable, &Slot::checked, check); });
+  }
+  auto front_done = [&] {
+    return slots.front().checked == State::kDone && slots.front().prepared == State::kDone;
+  };
 
   bool produced_all = false;
   std::size_t next_index = 0;
   for (;;) {
     std::unique_lock<std::mutex> lock(mutex);
-    bool front_done = !slots.empty() && slots.front().state == State::kDone;
-    if (!front_done && !produced_all && slots.size() < window) {
+    bool ready = !slots.empty() && front_done();
+    if (!ready && !produced_all && slots.size() < size.window) {
       lock.unlock();
       Task task{};
       TaskPlan plan;
@@ -78,21 +107,31 @@ void RunJobs(unsigned jobs, std::size_t window, Produce produce, Check check, Em
         continue;
       }
       lock.lock();
-      slots.push_back({std::move(task), next_index++, plan.after,
-                       plan.needs_check ? State::kWaiting : State::kDone});
+      State first = plan.needs_check ? State::kWaiting : State::kDone;
+      slots.push_back({std::move(task), next_index++, plan.after, first, first});
       changed.notify_all();
       continue;
     }
     if (slots.empty()) break;  // everything made and handed back
-    if (!front_done) {
+    if (inline_checks && slots.front().checked == State::kWaiting) {
+      // In order, one at a time: what the front task follows is handed back.
+      Slot& front = slots.front();
+      front.checked = State::kRunning;
+      lock.unlock();
+      check(&front.task);
+      lock.lock();
+      front.checked = State::kDone;
+    }
+    if (!front_done()) {
       lock.unlock();
       idle();
       lock.lock();
-      changed.wait(lock, [&] { return slots.front().state == State::kDone; });
+      changed.wait(lock, front_done);
     }
     Slot& front = slots.front();
     lock.unlock();
     emit(&front.task);
+    if (inline_checks) idle();
     lock.lock();
     slots.pop_front();
     ++emitted;
@@ -103,7 +142,7 @@ void RunJobs(unsigned jobs, std::size_t window, Produce produce, Check check, Em
     stopping = true;
   }
   changed.notify_all();
-  for (std::thread& t : workers) t.join();
+  for (std::thread& t : threads) t.join();
 }
 
 #endif  // SCENCHECK_ALL_JOB_RUNNER_H_

@@ -1,8 +1,8 @@
 #include "script_check.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "all_platform.h"
 #include "line_map.h"
@@ -14,6 +14,8 @@ namespace {
 
 // Enough of the console's end for its failure lines.
 constexpr std::size_t kTailSize = 512;
+// Under the allocator's threshold for a mapping of its own: a mapping made
+// and dropped per script costs every thread of the process a TLB flush.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 struct ConsoleFailure {
@@ -140,33 +142,50 @@ std::string FailureReason(std::string_view console_tail) {
   }
 }
 
-void CheckScript(const std::string& scencheck, ScriptTask* task) {
-  std::string reason;
-  CheckProcess* process = StartCheck(scencheck.c_str(), task->tool_path, &reason);
-  if (process == nullptr) {
-    task->not_checked = "cannot start scencheck: " + reason;
-    return;
-  }
-  // The console is drained while the script's encoding is checked, so that
-  // scencheck never waits on a full pipe.
-  Tail tail;
-  std::thread drain([process, &tail] {
-    char buffer[16384];
+namespace {
+
+// Runs scencheck once; its status, and with kCaptured the last lines of its
+// console in *tail. -1 with *reason set when it cannot be started.
+int RunScencheck(const std::string& scencheck, const std::string& tool_path, Console console,
+                 Tail* tail, std::string* reason) {
+  CheckProcess* process = StartCheck(scencheck.c_str(), tool_path, console, reason);
+  if (process == nullptr) return -1;
+  if (console == Console::kCaptured) {
+    std::unique_ptr<char[]> buffer(new char[kBlockSize]);
     long got;
-    while ((got = ReadCheckOutput(process, buffer, sizeof buffer)) > 0) {
-      tail.Add(buffer, static_cast<std::size_t>(got));
+    while ((got = ReadCheckOutput(process, buffer.get(), kBlockSize)) > 0) {
+      tail->Add(buffer.get(), static_cast<std::size_t>(got));
     }
-  });
-  CheckEncoding(task->tool_path, &task->encoding);
-  task->verdict = FinishEncodingCheck(&task->encoding);
-  drain.join();
-  task->status = WaitCheck(process);
+  }
+  return WaitCheck(process);
+}
+
+}  // namespace
+
+void CheckScript(const std::string& scencheck, ScriptTask* task) {
+  // The console, every line of the script, is of use only when the check
+  // fails, for the reason its last lines give. Passing it through costs more
+  // than the check itself, so a failed check is run once more to read them.
+  Tail tail;
+  std::string reason;
+  task->status = RunScencheck(scencheck, task->tool_path, Console::kDropped, &tail, &reason);
   if (task->status == 1) {
+    task->status =
+        RunScencheck(scencheck, task->tool_path, Console::kCaptured, &tail, &reason);
+  }
+  if (!reason.empty()) {
+    task->not_checked = "cannot start scencheck: " + reason;
+  } else if (task->status == 1) {
     task->not_checked = FailureReason(tail.text());
     if (task->not_checked.empty()) task->not_checked = "scencheck failed";
   } else if (task->status != 0) {
     task->not_checked = "scencheck failed";
   }
+}
+
+void CheckScriptEncoding(ScriptTask* task) {
+  CheckEncoding(task->tool_path, &task->encoding);
+  task->verdict = FinishEncodingCheck(&task->encoding);
 }
 
 void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string* out) {

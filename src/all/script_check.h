@@ -1,5 +1,5 @@
 // One script's way through scencheck-all: checked by running scencheck on
-// it while its bytes are checked for their encoding, then its report read
+// it, its bytes checked for their encoding meanwhile, then its report read
 // back into output lines.
 #ifndef SCENCHECK_ALL_SCRIPT_CHECK_H_
 #define SCENCHECK_ALL_SCRIPT_CHECK_H_
@@ -27,8 +27,10 @@ struct ScriptTask {
 // name no failure.
 std::string FailureReason(std::string_view console_tail);
 
-// Runs the check; on a worker thread.
+// Runs scencheck on the script.
 void CheckScript(const std::string& scencheck, ScriptTask* task);
+// Checks the script's encoding; beside the checks, on a thread of its own.
+void CheckScriptEncoding(ScriptTask* task);
 
 // Appends the task's output lines to out and counts them.
 void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string* out);

@@ -260,19 +260,25 @@ TEST(AllEndToEnd, ReportsAreThoseOfSingleRunsAndOutputIsTheSameForEveryJobCount)
 TEST(AllEndToEnd, ChecksThatFail) {
   TempDir dir;
   const std::string long_dir(200, 'd');
+  // big.txt's console runs to megabytes before its failure line.
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += "#bg 01 " + std::to_string(i) + "\r\n";
   MakeFiles(dir, {{long_dir + "/" + std::string(49, 'e') + ".txt", "#a\r\n"},
                   {"w.txt", "#a\r\n"},
+                  {"big.txt", big},
                   {"locked.txt", "#a\r\n"}});
   MakeDirectory(dir / "w_check.txt");
+  MakeDirectory(dir / "big_check.txt");
   ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0), 0);
-  RunResult result = RunScencheckAll(dir.path(), {long_dir, "w.txt", "locked.txt"});
+  RunResult result = RunScencheckAll(dir.path(), {long_dir, "w.txt", "big.txt", "locked.txt"});
   std::string expected =
       long_dir + "|" + std::string(49, 'e') +
       ".txt: error: not checked: the report path would be longer than 259 bytes\n"
-      "w.txt: error: not checked: report entries were lost\n";
+      "w.txt: error: not checked: report entries were lost\n"
+      "big.txt: error: not checked: report entries were lost\n";
   bool root = geteuid() == 0;
   if (!root) expected += "locked.txt: error: not checked: cannot be opened\n";
-  expected += Summary(root ? 1 : 0, 0, 0, root ? 2 : 3);
+  expected += Summary(root ? 1 : 0, 0, 0, root ? 3 : 4);
   if (OnWindowsLeg()) {
     // Under Wine the long path is longer than Windows allows in the first place.
     EXPECT_EQ(result.status, 2);
