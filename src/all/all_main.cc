@@ -32,17 +32,19 @@ constexpr char kKeyPrompt[] =
     "\xe4\xbd\x95\xe3\x81\x8b\xe3\x82\xad\xe3\x83\xbc\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x99\xe3\x81"
     "\xa8\xe9\x96\x89\xe3\x81\x98\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82";
 
-bool ReadListFile(const std::string& path, std::string* bytes, std::string* reason) {
-  int handle = OpenDisplayPath(path, reason);
-  if (handle < 0) return false;
+ListFile ReadListFile(const std::string& path) {
+  ListFile list{false, "", ""};
+  int handle = OpenDisplayPath(path, &list.reason);
+  if (handle < 0) return list;
   char block[16384];
   long got;
   while ((got = ReadInput(handle, block, sizeof block)) > 0) {
-    bytes->append(block, static_cast<std::size_t>(got));
+    list.bytes.append(block, static_cast<std::size_t>(got));
   }
   CloseInput(handle);
-  if (got < 0) *reason = "read error";
-  return got == 0;
+  if (got < 0) list.reason = "read error";
+  list.ok = got == 0;
+  return list;
 }
 
 class Output {
@@ -59,7 +61,7 @@ class Output {
 // write, so that two checks of one report are put one after the other.
 class TaskMaker {
  public:
-  TaskMaker(Walker* walker) : walker_(walker) {}
+  explicit TaskMaker(Walker* walker) : walker_(walker) {}
 
   bool Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
     do {

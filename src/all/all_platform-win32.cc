@@ -3,6 +3,8 @@
 // the ANSI code page, which is all it reads.
 #include "all_platform.h"
 
+#include "command_line.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -72,26 +74,6 @@ HANDLE OpenForFacts(const std::wstring& path) {
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Quotes one argument so that the CRT's parser gives it back unchanged:
-// backslashes are literal except before a quote, where they and the quote
-// are escaped.
-void AppendQuoted(const std::wstring& arg, std::wstring* line) {
-  *line += L'"';
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    line->append(backslashes, L'\\');
-    backslashes = 0;
-    *line += c;
-  }
-  line->append(backslashes * 2, L'\\');
-  *line += L'"';
-}
 
 // Only one child is started at a time, so that a child inherits its own
 // pipe's end and no other.
@@ -284,9 +266,9 @@ CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, Co
                          std::string* reason) {
   std::wstring exe = Wide(scencheck);
   std::wstring line;
-  AppendQuoted(exe, &line);
+  AppendQuotedArgument(exe, &line);
   line += L' ';
-  AppendQuoted(Widen(tool_path, CP_ACP), &line);
+  AppendQuotedArgument(Widen(tool_path, CP_ACP), &line);
 
   std::lock_guard<std::mutex> lock(start_mutex);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};

@@ -7,6 +7,7 @@
 #ifndef SCENCHECK_ALL_JOB_RUNNER_H_
 #define SCENCHECK_ALL_JOB_RUNNER_H_
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -69,17 +70,17 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
       changed.notify_all();
     }
   };
-  auto find_checkable = [&]() -> Slot* {
-    for (Slot& s : slots) {
-      if (s.checked == State::kWaiting && (s.after == kNoTask || s.after < emitted)) return &s;
-    }
-    return nullptr;
+  auto first_slot = [&](auto pick) -> Slot* {
+    auto found = std::find_if(slots.begin(), slots.end(), pick);
+    return found == slots.end() ? nullptr : &*found;
   };
-  auto find_unprepared = [&]() -> Slot* {
-    for (Slot& s : slots) {
-      if (s.prepared == State::kWaiting) return &s;
-    }
-    return nullptr;
+  auto find_checkable = [&] {
+    return first_slot([&](const Slot& s) {
+      return s.checked == State::kWaiting && (s.after == kNoTask || s.after < emitted);
+    });
+  };
+  auto find_unprepared = [&] {
+    return first_slot([](const Slot& s) { return s.prepared == State::kWaiting; });
   };
   bool inline_checks = size.jobs == 1;
   std::vector<std::thread> threads;

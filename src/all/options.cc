@@ -107,10 +107,9 @@ std::string Refused(std::string what, const std::string& value) {
 }
 
 std::string ReadList(const std::string& file, ReadListFn read_list, Options* options) {
-  std::string bytes;
-  std::string reason;
-  if (!read_list(file, &bytes, &reason)) return "cannot read @" + file + ": " + reason;
-  if (!SplitPathList(bytes, &options->paths)) return "@" + file + " is not valid UTF-16";
+  ListFile list = read_list(file);
+  if (!list.ok) return "cannot read @" + file + ": " + list.reason;
+  if (!SplitPathList(list.bytes, &options->paths)) return "@" + file + " is not valid UTF-16";
   return "";
 }
 

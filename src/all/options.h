@@ -16,8 +16,13 @@ struct Options {
   std::vector<std::string> paths;
 };
 
-// Reads a whole @FILE; false with *reason set when it cannot be read.
-typedef bool (*ReadListFn)(const std::string& path, std::string* bytes, std::string* reason);
+// A whole @FILE, or why it cannot be read.
+struct ListFile {
+  bool ok;
+  std::string bytes;
+  std::string reason;
+};
+typedef ListFile (*ReadListFn)(const std::string& path);
 
 // Fills options from the arguments after the program's name. Returns "" or
 // the one-line usage error.

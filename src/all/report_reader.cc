@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "messages.h"
 
@@ -34,10 +35,11 @@ bool IsEntry(std::string_view line, const char* label, std::string_view text) {
 }
 
 const KnownEntry* FindEntry(std::string_view line) {
-  for (const KnownEntry& e : kKnownEntries) {
-    if (IsEntry(line, e.label, e.sjis)) return &e;
-  }
-  return nullptr;
+  const KnownEntry* end = std::end(kKnownEntries);
+  const KnownEntry* found = std::find_if(std::begin(kKnownEntries), end, [line](const KnownEntry& e) {
+    return IsEntry(line, e.label, e.sjis);
+  });
+  return found == end ? nullptr : found;
 }
 
 // The number of a line record, "N行目：...", or 0 if line is none.

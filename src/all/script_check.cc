@@ -1,7 +1,9 @@
 #include "script_check.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "all_platform.h"
@@ -127,11 +129,10 @@ std::string FailureReason(std::string_view console_tail) {
     std::size_t lf = console_tail.rfind('\n');
     std::string_view line = lf == std::string_view::npos ? console_tail : console_tail.substr(lf + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const ConsoleFailure* found = nullptr;
-    for (const ConsoleFailure& f : kFailures) {
-      if (line == f.line) found = &f;
-    }
-    if (found != nullptr) {
+    const ConsoleFailure* end = std::end(kFailures);
+    const ConsoleFailure* found =
+        std::find_if(std::begin(kFailures), end, [line](const ConsoleFailure& f) { return line == f.line; });
+    if (found != end) {
       // Read from the end, so each reason goes before those found so far.
       reason.insert(0, reason.empty() ? found->reason : std::string(found->reason) + "; ");
     } else if (line != kConsoleScanFailed) {

@@ -10,14 +10,10 @@ using namespace std::string_literals;
 
 std::map<std::string, std::string>* lists;
 
-bool FakeRead(const std::string& path, std::string* bytes, std::string* reason) {
+ListFile FakeRead(const std::string& path) {
   auto it = lists->find(path);
-  if (it == lists->end()) {
-    *reason = "no such file or folder";
-    return false;
-  }
-  *bytes = it->second;
-  return true;
+  if (it == lists->end()) return {false, "", "no such file or folder"};
+  return {true, it->second, ""};
 }
 
 std::string Parse(const std::vector<std::string>& args, Options* o) {

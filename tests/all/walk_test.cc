@@ -51,6 +51,8 @@ TEST(Walk, DepthFirstSortedByBytes) {
     WriteBytes(d / f, "#a\r\n");
   }
   ASSERT_EQ(symlink("b", (d / "g/link").c_str()), 0);         // a folder: not entered
+  ASSERT_EQ(symlink("..", (d / "g/b/up").c_str()), 0);        // a loop: not entered
+  ASSERT_EQ(symlink("self", (d / "g/self").c_str()), 0);      // a loop of one link
   ASSERT_EQ(symlink("a.txt", (d / "g/l.txt").c_str()), 0);    // a file: a script
   ASSERT_EQ(mkfifo((d / "g/fifo.txt").c_str(), 0600), 0);     // not a regular file
   std::string g = d / "g";
