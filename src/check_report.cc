@@ -73,8 +73,8 @@ int MakeCheckFile(DeleteResult deleted) {
   int handle = OpenForRun(deleted, &file, &made);
   if (handle < 0) return 0;
   // The lock comes before the old file is emptied: a run that holds it
-  // keeps its bytes.
-  if (file.read_only || (!made && !MayEmpty(file)) || !LockReport(handle) ||
+  // keeps its bytes. (A read-only file made here is refused by each entry.)
+  if ((!made && !MayEmpty(file)) || !LockReport(handle) ||
       (!made && !TruncateReport(handle, 0))) {
     (void)CloseOutput(handle);
     return 0;
@@ -86,7 +86,8 @@ int MakeCheckFile(DeleteResult deleted) {
 
 void ReleaseCheckFile() {
   if (held_report < 0) return;
-  // Nothing was written through this handle; its close can lose nothing.
+  // Entries go in through handles of their own; this one only ever cut the
+  // file back, so its close can lose nothing.
   (void)CloseOutput(held_report);
   held_report = -1;
 }

@@ -81,7 +81,8 @@ std::string ConsoleBytes(const std::string& utf8) {
 namespace {
 
 bool IsPipe(Stdout out) {
-  return out == Stdout::kClosedPipe || out == Stdout::kFirstLine || out == Stdout::kLateReader;
+  return out == Stdout::kClosedPipe || out == Stdout::kFirstLine || out == Stdout::kPipe ||
+         out == Stdout::kLateReader;
 }
 
 // Gives the descriptor number `to` the open file of `from`, in a child.
@@ -119,7 +120,10 @@ ToolRun::ToolRun(const std::string& dir, const std::vector<std::string>& args,
     }
   }
   const char* program = OnWindowsLeg() ? words[0].c_str() : SCENCHECK_EXE;
-  const std::string path_env = options.tool_dir + ":/usr/sbin:/usr/bin:/sbin:/bin";
+  const std::string built = SCENCHECK_EXE;
+  const std::string tool_dir =
+      options.tool_dir.empty() ? built.substr(0, built.rfind('/')) : options.tool_dir;
+  const std::string path_env = tool_dir + ":/usr/sbin:/usr/bin:/sbin:/bin";
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -203,6 +207,8 @@ RunResult ToolRun::Finish() {
   if (options_.out == Stdout::kLateReader) {
     // Long enough for the tool to fill the pipe and find it full.
     usleep(300 * 1000);
+  }
+  if (options_.out == Stdout::kPipe || options_.out == Stdout::kLateReader) {
     result.console = ReadAll(stdout_pipe_);
   }
   if (stdout_pipe_ >= 0) close(stdout_pipe_);

@@ -22,16 +22,19 @@
 // Where the tool's standard output goes. kFirstLine is a pipe whose reader
 // takes the first line and then goes away, as `scencheck x | head -1` does;
 // kNotOpen leaves descriptor 1 closed, as `scencheck x >&-` does;
-// kLateReader is a non-blocking pipe that is read, whole, only once the tool
-// has long filled it; kAppendToFile appends to RunOptions::out_file, as
-// `>> FILE` does.
-enum class Stdout { kFile, kClosedPipe, kDevFull, kFirstLine, kNotOpen, kLateReader, kAppendToFile };
+// kPipe is a pipe read to its end; kLateReader is a non-blocking pipe that
+// is read, whole, only once the tool has long filled it; kAppendToFile
+// appends to RunOptions::out_file, as `>> FILE` does.
+enum class Stdout {
+  kFile, kClosedPipe, kDevFull, kFirstLine, kNotOpen, kPipe, kLateReader, kAppendToFile
+};
 
 struct RunOptions {
   Stdout out = Stdout::kFile;
   std::string out_file;  // for kAppendToFile: a path in the run's folder
   // Natively: words that start the tool, such as setpriv or prlimit and
-  // their options. They find "scencheck" on PATH, tool_dir first.
+  // their options. They find "scencheck" on PATH, tool_dir (by default the
+  // build's) first.
   std::vector<std::string> wrapper;
   std::string tool_dir;
   // Standard input is a pipe that stays open until CloseStdin, not /dev/null.
