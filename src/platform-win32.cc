@@ -60,14 +60,6 @@ bool FileIdentity(HANDLE handle, FILE_ID_INFO* id) {
          GetFileInformationByHandleEx(handle, FileIdInfo, id, sizeof *id);
 }
 
-// A file deleted while handles are open on it keeps its name until the last
-// one closes, and then goes with everything written into it meanwhile.
-bool IsDeletePending(HANDLE handle) {
-  FILE_STANDARD_INFO standard;
-  return !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
-         standard.DeletePending;
-}
-
 }  // namespace
 
 void InitPlatform() {
@@ -114,7 +106,7 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!DescribeDiskFile(handle, &info) || IsDeletePending(handle)) {
+  if (!DescribeDiskFile(handle, &info)) {
     (void)CloseHandle(handle);
     return -1;
   }
