@@ -77,3 +77,5 @@ void FlushConsole() {
   EndRun();
   SendBuffer();
 }
+
+void DropConsole() { console_lost = true; }

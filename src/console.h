@@ -16,5 +16,7 @@ void PrintLineBytes(const char* bytes, std::size_t size);
 void PrintLineInPlace(const char* bytes, std::size_t size);
 // Sends everything printed so far to standard output.
 void FlushConsole();
+// Drops everything printed from now on, as when the console is lost.
+void DropConsole();
 
 #endif  // SCENCHECK_CONSOLE_H_

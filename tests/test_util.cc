@@ -94,7 +94,10 @@ void ReportTest::SetUp() {
   ErrorFlag = 0;
   BlankFlag = 0;
   WriteErrorFlag = 0;
+  ASSERT_EQ(MakeCheckFile(DeleteResult::kAbsent), 1);
 }
+
+void ReportTest::TearDown() { ReleaseCheckFile(); }
 
 std::string ReportTest::Report() const {
   return PathExists(ReportPath()) ? ReadBytes(ReportPath()) : std::string();
