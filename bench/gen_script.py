@@ -2,6 +2,7 @@
 """Writes a deterministic Shift-JIS scenario script for benchmarks.
 
   gen_script.py KIND SIZE_MB OUT
+  gen_script.py game COUNT FOLDER
 
 KIND is one of
   realistic    dialogue, narration, commands, comments and scene breaks,
@@ -10,8 +11,11 @@ KIND is one of
   zerobytes    realistic, with a zero byte in about one line in twenty
   faulty       every line a fault, the four kinds in turn
   longlines    lines of 20 to 60 KB, with commands between them
+game writes COUNT realistic scripts of about 100 KB each into FOLDER, each
+from its own seed, as a whole game's scripts would lie in one folder.
 The same arguments always give the same bytes.
 """
+import os
 import random
 import sys
 
@@ -91,7 +95,24 @@ def longlines(rng):
         yield "「" + sentence(rng, 2000, 6000) + "」"
 
 
+def game(count, folder):
+    os.makedirs(folder, exist_ok=True)
+    for i in range(count):
+        rng = random.Random(i)
+        data, size = [], 0
+        while size < 100 * 1000:
+            for line in realistic(rng):
+                encoded = (line + "\r\n").encode("cp932")
+                data.append(encoded)
+                size += len(encoded)
+        with open(os.path.join(folder, "ev%04d.txt" % (i + 1)), "wb") as f:
+            f.write(b"".join(data))
+
+
 def main():
+    if sys.argv[1] == "game":
+        game(int(sys.argv[2]), sys.argv[3])
+        return
     kind, size_mb, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
     lines = {"realistic": realistic, "realistic-lf": realistic, "zerobytes": zerobytes,
              "faulty": faulty, "longlines": longlines}[kind]

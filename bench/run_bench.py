@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures scencheck against the floors it is held to, on this machine.
 
-  run_bench.py SCENCHECK [WORKDIR] [--big] [--runs N] [--baseline OTHER_SCENCHECK]
+  run_bench.py SCENCHECK [WORKDIR] [--big] [--runs N] [--baseline OTHER_SCENCHECK] [--all-only]
 
 Generates the scripts once into WORKDIR (default /tmp/scencheck-bench), then
 times each comparison in one run, interleaved, and prints medians and ratios:
@@ -13,7 +13,11 @@ times each comparison in one run, interleaved, and prints medians and ratios:
   - long-line and zero-byte scripts against OTHER_SCENCHECK, an earlier build,
     when --baseline names one (no slower, 1.05 for the noise);
   - peak memory (/usr/bin/time -v) for 1 MB and 100 MB scripts, and 1 GB
-    with --big: flat (within 10%) and under 8 MiB.
+    with --big: flat (within 10%) and under 8 MiB;
+  - a game folder of 1,000 realistic scripts (about 100 MB): scencheck-all,
+    found beside SCENCHECK, with -j(cores) against find | xargs -P(cores)
+    scencheck, and with -j 1 against a shell loop over the scripts (1.1).
+    --all-only runs this comparison alone.
 The bare entry (bare_entries.c) is the system calls one entry needs: open,
 fstat to see that the path still names the run's report, write, close.
 """
@@ -71,6 +75,41 @@ def peak_kib(cmd, cwd):
     raise RuntimeError("no peak memory from /usr/bin/time -v")
 
 
+def bench_all(tool, work, runs):
+    """scencheck-all against the shell lines that do less: list nothing,
+    validate no encoding. All four run in turn, `runs` times."""
+    every = os.path.join(os.path.dirname(tool), "scencheck-all")
+    game = os.path.join(work, "game")
+    if not os.path.exists(os.path.join(game, "ev1000.txt")):
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_script.py"), "game", "1000", game],
+                       check=True)
+    n = os.cpu_count()
+    commands = [
+        ("scencheck-all -j%d" % n, [every, "-j%d" % n, game]),
+        ("find | xargs -P%d" % n,
+         ["sh", "-c", "find '%s' -name '*.txt' ! -name '*_check.txt' -print0 | "
+                      "xargs -0 -P%d -n1 '%s' | cat >/dev/null" % (game, n, tool)]),
+        ("scencheck-all -j 1", [every, "-j", "1", game]),
+        ("serial loop",
+         ["sh", "-c", "for f in '%s'/*.txt; do case $f in *_check.txt) continue;; esac; "
+                      "'%s' \"$f\"; done | cat >/dev/null" % (game, tool)]),
+    ]
+    times = {name: [] for name, _ in commands}
+    for _ in range(runs):
+        for name, cmd in commands:
+            times[name].append(timed(cmd, os.devnull, work))
+    medians = {name: statistics.median(t) for name, t in times.items()}
+    ok = True
+    for ours, theirs in ((0, 1), (2, 3)):
+        a, b = commands[ours][0], commands[theirs][0]
+        ratio = medians[a] / medians[b]
+        ok &= ratio <= 1.1
+        print(f"game folder, 1000 scripts: {a:20s} {medians[a] * 1e3:8.0f} ms  {b:20s} "
+              f"{medians[b] * 1e3:8.0f} ms  ratio {ratio:5.2f} (target <= 1.1) "
+              f"{'met' if ratio <= 1.1 else 'NOT met'}")
+    return ok
+
+
 def option(name, default):
     return sys.argv[sys.argv.index(name) + 1] if name in sys.argv else default
 
@@ -84,6 +123,9 @@ def main():
     tool = os.path.abspath(args[0])
     work = args[1] if len(args) > 1 else "/tmp/scencheck-bench"
     os.makedirs(work, exist_ok=True)
+    if "--all-only" in sys.argv:
+        print("\nall targets met" if bench_all(tool, work, runs) else "\nsome targets NOT met")
+        return
 
     r1 = generate("realistic", 1, os.path.join(work, "realistic-1mb.txt"))
     r100 = generate("realistic", 100, os.path.join(work, "realistic-100mb.txt"))
@@ -101,6 +143,7 @@ def main():
     ok = True
 
     print(f"scencheck: {tool}\nscripts:   {work}\n")
+    ok &= bench_all(tool, work, runs)
     for name, path in (("realistic 100 MB, CR LF", r100), ("realistic 100 MB, LF", lf100)):
         n = report_entries(tool, path, work)
         bare_cmd = [bare, str(n), bare_report]

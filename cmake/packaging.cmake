@@ -1,7 +1,8 @@
-# Installation and release packages: the executable goes to bin/. On Windows
+# Installation and release packages: both executables go to bin/, side by
+# side, since scencheck-all runs the scencheck beside it. On Windows
 # the ZIP adds a Japanese quick start for script authors; elsewhere the
 # package is a tar.gz.
-install(TARGETS scencheck RUNTIME DESTINATION bin)
+install(TARGETS scencheck scencheck-all RUNTIME DESTINATION bin)
 
 if(WIN32)
   # UTF-8 with a byte order mark and CR LF: Notepad reads that correctly on

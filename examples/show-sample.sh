@@ -2,9 +2,10 @@
 # Runs scencheck on each sample script and shows its console, its exit status
 # and its report. Console and report are Shift-JIS; iconv turns them into
 # UTF-8 for the terminal.
-# Usage: show-sample.sh SCENCHECK EXAMPLES_DIR WORK_DIR
+# Then runs scencheck-all on the folder of both, as a pipeline would.
+# Usage: show-sample.sh SCENCHECK EXAMPLES_DIR WORK_DIR SCENCHECK_ALL
 set -eu
-tool=$1 examples=$2 work=$3
+tool=$1 examples=$2 work=$3 all=$4
 
 mkdir -p "$work"
 for name in faults clean; do
@@ -18,4 +19,9 @@ for name in faults clean; do
   iconv -f CP932 -t UTF-8 "$work/${name}_check.txt" | tr -d '\r'
   echo
 done
+status=0
+echo "==== scencheck-all ."
+(cd "$work" && "$all" .) || status=$?
+echo "==== exit status: $status"
+echo
 echo "Scripts, consoles and reports are in $work"

@@ -19,15 +19,18 @@ namespace {
 constexpr char kSuffix[] = "_check.txt";
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfc); }
 
 // The path without its extension. Cuts the path after the drive into
-// characters first, then looks at whole characters only.
+// characters first, then looks at whole characters only. A lead byte makes
+// a character with the byte after it only if that byte can be a second byte.
 std::string ReferenceStem(const std::string& path) {
   std::size_t drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
   std::vector<std::string> chars;
   for (std::size_t i = drive; i < path.size();) {
-    std::size_t n = IsLead(static_cast<unsigned char>(path[i])) ? 2 : 1;
-    if (i + n > path.size()) break;  // a lead byte at the very end is dropped
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(path[at]); };
+    if (IsLead(byte(i)) && i + 1 == path.size()) break;  // a lead byte at the very end is dropped
+    std::size_t n = IsLead(byte(i)) && IsTrail(byte(i + 1)) ? 2 : 1;
     chars.push_back(path.substr(i, n));
     i += n;
   }

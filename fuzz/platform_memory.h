@@ -18,9 +18,14 @@ const std::string* MemoryFile(const std::string& path);
 // fall where the fuzzer likes.
 void SetMemoryReadChunk(std::size_t bytes);
 
-// Opening for appending fails the time-th time (0 for the first), as it
-// does when a folder stands at the path.
-void SetMemoryFailingAppend(int time);
+// How the report's open for one entry goes wrong.
+enum class EntryFailure {
+  kOpen,              // the open fails, as when a folder stands at the path
+  kWrite,             // writes fail once `keep` bytes have gone in
+  kWriteAndTruncate,  // so do they, and taking the bytes back fails too
+};
+// The time-th open of an existing report (0 for the first) fails as how says.
+void SetMemoryFailingEntry(int time, EntryFailure how, std::size_t keep);
 
 const std::string& MemoryStdout();
 // How many handles are open; a run must leave none behind.

@@ -5,8 +5,9 @@
 // status 0 and leaves no handle open.
 //
 // For a third of the inputs, picked by a hash, one report entry cannot be
-// written: that entry alone is missing, the console ends with the write
-// failure and the status is 1. (A console that fails is not tried here: the
+// written: its open fails, or its write fails part way. That entry alone is
+// missing, or, when taking its bytes back fails too, only its first bytes
+// stand; the console ends with the write failure and the status is 1. (A console that fails is not tried here: the
 // console stays lost for the rest of the process, as it should in a run, so
 // later inputs would not be judged on their own; the end-to-end and failure
 // tests cover it with real pipes and /dev/full.)
@@ -92,8 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool lose_entry = hash % 3 == 0;
   if (lose_entry) {
     const std::size_t lost = static_cast<std::size_t>(hash >> 8) % entries.size();
-    SetMemoryFailingAppend(static_cast<int>(lost));
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(lost));
+    const auto how = static_cast<EntryFailure>((hash >> 40) % 3);
+    const std::size_t keep = static_cast<std::size_t>(hash >> 16) % entries[lost].size();
+    SetMemoryFailingEntry(static_cast<int>(lost), how, keep);
+    if (how == EntryFailure::kWriteAndTruncate) {
+      entries[lost].resize(keep);
+    } else {
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(lost));
+    }
   }
 
   char arg0[] = "scencheck";

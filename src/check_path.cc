@@ -13,7 +13,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Drive, directory and base name lie one after the other at the start of the
 // path, so together they are its first StemLength bytes: the path without
 // its extension. The walk steps over two-byte characters whole, so that a
-// second byte is never taken for a separator or a dot.
+// second byte is never taken for a separator or a dot. A lead byte before a
+// byte that cannot follow it (a UTF-8 name's last byte before '/' or '.')
+// stands alone, so that the separator or dot after it still counts.
 std::size_t StemLength(const char* path) {
   std::size_t i = (path[0] != '\0' && path[1] == ':') ? 2 : 0;  // drive
   std::size_t base_start = i;
@@ -22,7 +24,7 @@ std::size_t StemLength(const char* path) {
   while (path[i] != '\0') {
     if (IsLeadByte(path[i])) {
       if (path[i + 1] == '\0') break;  // a character cut at the end is dropped
-      i += 2;
+      i += IsTrailByte(path[i + 1]) ? 2 : 1;
       continue;
     }
     if (IsSeparator(path[i])) base_start = i + 1;

@@ -3,9 +3,33 @@
 #include <cstddef>
 
 #include "messages.h"
-#include "platform.h"
 
 namespace {
+
+// The file this run made, held open and locked from its start to its end,
+// so that its identity cannot pass to another file meanwhile; -1 if none.
+int held_report = -1;
+ReportFile held_file;
+
+bool IsHeldFile(const ReportFile& file) {
+  return file.volume == held_file.volume && file.index == held_file.index;
+}
+
+// An old report that could not be deleted is emptied only if this run may
+// write it, and only if no other name of it would lose its bytes.
+bool MayEmpty(const ReportFile& file) { return !file.read_only && file.links == 1; }
+
+// Opens the file for this run: a new one, or the one a refused delete left.
+int OpenForRun(DeleteResult deleted, ReportFile* file, bool* made) {
+  int handle = OpenReport(CheckFilePath, ReportOpen::kCreateNew, file);
+  *made = handle >= 0;
+  // A file found after a delete that went through was made by another run
+  // just now: it is that run's.
+  if (handle < 0 && deleted == DeleteResult::kRefused) {
+    handle = OpenReport(CheckFilePath, ReportOpen::kExisting, file);
+  }
+  return handle;
+}
 
 // Collects an entry in Windows text form and writes it in as few calls as
 // its length allows: almost every entry goes out in one write.
@@ -35,14 +59,48 @@ void PutText(EntryWriter* writer, const char* text) {
   }
 }
 
+int LoseEntry() {
+  WriteErrorFlag = 1;
+  return 0;
+}
+
 }  // namespace
 
-int WriteCheck(const char* label, const char* text) {
-  EntryWriter writer;
-  writer.handle = OpenAppend(CheckFilePath);
-  if (writer.handle < 0) {
-    WriteErrorFlag = 1;
+int MakeCheckFile(DeleteResult deleted) {
+  ReleaseCheckFile();
+  ReportFile file;
+  bool made = false;
+  int handle = OpenForRun(deleted, &file, &made);
+  if (handle < 0) return 0;
+  // The lock comes before the old file is emptied: a run that holds it
+  // keeps its bytes. (A read-only file made here is refused by each entry.)
+  if ((!made && !MayEmpty(file)) || !LockReport(handle) ||
+      (!made && !TruncateReport(handle, 0))) {
+    (void)CloseOutput(handle);
     return 0;
+  }
+  held_report = handle;
+  held_file = file;
+  return 1;
+}
+
+void ReleaseCheckFile() {
+  if (held_report < 0) return;
+  // Entries go in through handles of their own; this one only ever cut the
+  // file back, so its close can lose nothing.
+  (void)CloseOutput(held_report);
+  held_report = -1;
+}
+
+int WriteCheck(const char* label, const char* text) {
+  if (held_report < 0) return LoseEntry();
+  ReportFile file;
+  EntryWriter writer;
+  writer.handle = OpenReport(CheckFilePath, ReportOpen::kExisting, &file);
+  if (writer.handle < 0) return LoseEntry();
+  if (!IsHeldFile(file) || file.read_only) {
+    (void)CloseOutput(writer.handle);
+    return LoseEntry();
   }
   writer.ok = 1;
   writer.used = 0;
@@ -54,6 +112,9 @@ int WriteCheck(const char* label, const char* text) {
   }
   FlushEntry(&writer);
   if (!CloseOutput(writer.handle)) writer.ok = 0;
-  if (!writer.ok) WriteErrorFlag = 1;
-  return writer.ok;
+  if (writer.ok) return 1;
+  // Half an entry would read as a whole one: take back what went in. The
+  // held handle is on the same file and still open.
+  (void)TruncateReport(held_report, file.size);
+  return LoseEntry();
 }

@@ -68,3 +68,5 @@ void SetConsoleOutput(ConsoleWriteFn write) {
   console_used = 0;
   console_lost = false;
 }
+
+void DropConsole() { console_lost = true; }

@@ -15,6 +15,8 @@ void PrintLine(const char* text);
 void PrintLineBytes(const char* bytes, std::size_t size);
 // Sends everything printed so far to standard output.
 void FlushConsole();
+// Drops everything printed from now on, as when the console is lost.
+void DropConsole();
 
 // Where the console's bytes go: standard output (nullptr) unless a test
 // says otherwise. Setting it empties the buffer and takes the console as

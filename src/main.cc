@@ -20,6 +20,7 @@ void EchoArguments(int argc, char* argv[]) {
 }
 
 int EndRun(int status) {
+  ReleaseCheckFile();
   FlushConsole();
   return status;
 }
@@ -30,6 +31,10 @@ int main(int argc, char* argv[]) {
   InitPlatform();
   ErrorFlag = 0;
   WriteErrorFlag = 0;
+  // `scencheck s.txt >> s.txt`: the echo would grow the script as it is
+  // read, without end. Print nothing and fail the run instead.
+  const bool console_is_script = argc >= 2 && StdoutIsFile(argv[1]);
+  if (console_is_script) DropConsole();
   EchoArguments(argc, argv);
   if (argc < 2) return EndRun(0);
 
@@ -38,10 +43,10 @@ int main(int argc, char* argv[]) {
     PrintLine(kConsolePathTooLong);
     return EndRun(1);
   }
-  DeleteFilePath(CheckFilePath);
+  MakeCheckFile(DeleteFilePath(CheckFilePath));
   WriteCheck(scenario, kTextChecking);
 
-  int status = 0;
+  int status = console_is_script ? 1 : 0;
   if (ReadSce(scenario)) {
     WriteCheck(kLabelResult, ErrorFlag ? kTextErrors : kTextOk);
   } else {

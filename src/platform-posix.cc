@@ -3,7 +3,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,15 +16,20 @@ void InitPlatform() {
   (void)signal(SIGXFSZ, SIG_IGN);
 }
 
-void DeleteFilePath(const char* path) {
+static bool IsReadOnly(const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+DeleteResult DeleteFilePath(const char* path) {
   // A read-only file stays, as on Windows: unlink would take it whenever its
   // folder is writable. unlink, unlike remove, leaves a directory alone.
   struct stat st;
-  if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return;
-  }
-  (void)unlink(path);
+  if (lstat(path, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DeleteResult::kAbsent
+                                                                         : DeleteResult::kRefused;
+  if (S_ISREG(st.st_mode) && IsReadOnly(st)) return DeleteResult::kRefused;
+  if (unlink(path) == 0) return DeleteResult::kDeleted;
+  // Gone between the two calls: nothing is there now either way.
+  return errno == ENOENT ? DeleteResult::kAbsent : DeleteResult::kRefused;
 }
 
 int OpenInput(const char* path) {
@@ -50,18 +57,61 @@ long ReadInput(int handle, char* buffer, std::size_t size) {
 
 void CloseInput(int handle) { (void)close(handle); }
 
-int OpenAppend(const char* path) {
-  int fd;
-  do {
-    fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? -1 : fd;
+// The report is held open while the console writes: on a descriptor below
+// 3 it would stand in for a closed standard output and take its bytes.
+static int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  (void)close(fd);
+  return moved;
 }
 
-// Writes everything, across short writes and interruptions.
-static int WriteFully(int fd, const char* bytes, std::size_t size) {
+int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
+  // O_NOFOLLOW refuses a link at the path; O_NONBLOCK keeps a FIFO from
+  // holding the open until a reader comes; O_NOCTTY keeps a terminal from
+  // becoming ours. What opens is looked at before a byte is written.
+  int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (how == ReportOpen::kCreateNew) flags |= O_CREAT | O_EXCL;
+  int fd;
+  do {
+    fd = open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  fd = AboveStandardStreams(fd);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    (void)close(fd);
+    return -1;
+  }
+  file->volume = static_cast<unsigned long long>(st.st_dev);
+  file->index = static_cast<unsigned long long>(st.st_ino);
+  file->links = static_cast<unsigned long>(st.st_nlink);
+  file->size = static_cast<unsigned long long>(st.st_size);
+  file->read_only = IsReadOnly(st);
+  return fd;
+}
+
+int LockReport(int handle) {
+  // flock, not fcntl: a fcntl lock goes with any close of the file in this
+  // process, and every entry opens and closes the file anew.
+  int locked;
+  do {
+    locked = flock(handle, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0 ? 1 : 0;
+}
+
+int TruncateReport(int handle, unsigned long long size) {
+  int cut;
+  do {
+    cut = ftruncate(handle, static_cast<off_t>(size));
+  } while (cut != 0 && errno == EINTR);
+  return cut == 0 ? 1 : 0;
+}
+
+int WriteOutput(int handle, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t put = write(fd, bytes, size);
+    ssize_t put = write(handle, bytes, size);
     if (put < 0) {
       if (errno == EINTR) continue;
       return 0;
@@ -72,12 +122,40 @@ static int WriteFully(int fd, const char* bytes, std::size_t size) {
   return 1;
 }
 
-int WriteOutput(int handle, const char* bytes, std::size_t size) {
-  return WriteFully(handle, bytes, size);
-}
-
 int CloseOutput(int handle) { return close(handle) == 0 ? 1 : 0; }
 
+int StdoutIsFile(const char* path) {
+  struct stat out;
+  struct stat file;
+  if (fstat(STDOUT_FILENO, &out) != 0 || stat(path, &file) != 0) return 0;
+  return S_ISREG(out.st_mode) && S_ISREG(file.st_mode) && out.st_dev == file.st_dev &&
+                 out.st_ino == file.st_ino
+             ? 1
+             : 0;
+}
+
+// A parent may hand us a non-blocking pipe and read it late: wait until it
+// takes more. Returns 0 only when waiting itself fails.
+static int WaitForStdout() {
+  struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+  int ready;
+  do {
+    ready = poll(&out, 1, -1);
+  } while (ready < 0 && errno == EINTR);
+  // On POLLERR or POLLHUP the next write fails with the real error.
+  return ready > 0 ? 1 : 0;
+}
+
 int WriteStdout(const char* bytes, std::size_t size) {
-  return WriteFully(STDOUT_FILENO, bytes, size);
+  while (size > 0) {
+    ssize_t put = write(STDOUT_FILENO, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitForStdout()) continue;
+      return 0;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 1;
 }

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +21,9 @@ constexpr int kStdout = 1;
 
 // The CRT takes counts as unsigned int; larger requests go in slices.
 constexpr std::size_t kMaxSlice = INT_MAX / 2;
+
+// The report is shared for everything, so that holding it blocks nobody.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 unsigned int Slice(std::size_t size) {
   return static_cast<unsigned int>(size < kMaxSlice ? size : kMaxSlice);
@@ -35,6 +40,26 @@ int WriteFully(int fd, const char* bytes, std::size_t size) {
   return 1;
 }
 
+HANDLE OsHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+unsigned long long Join(DWORD high, DWORD low) {
+  return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
+// Describes the file behind handle, which must be a plain file on a disk:
+// no directory, no reparse point, no device or pipe.
+bool DescribeDiskFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, info) &&
+         (info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Which file on which volume handle is on; false unless it is a disk file.
+// (A directory never gets here: it opens only with backup semantics.)
+bool FileIdentity(HANDLE handle, FILE_ID_INFO* id) {
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandleEx(handle, FileIdInfo, id, sizeof *id);
+}
+
 }  // namespace
 
 void InitPlatform() {
@@ -45,9 +70,12 @@ void InitPlatform() {
   (void)_setmode(kStdout, _O_TEXT);
 }
 
-void DeleteFilePath(const char* path) {
-  // DeleteFileA never removes a directory.
-  (void)DeleteFileA(path);
+DeleteResult DeleteFilePath(const char* path) {
+  // DeleteFileA never removes a directory or a read-only file.
+  if (DeleteFileA(path)) return DeleteResult::kDeleted;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DeleteResult::kAbsent
+                                                                         : DeleteResult::kRefused;
 }
 
 int OpenInput(const char* path) {
@@ -70,10 +98,45 @@ long ReadInput(int handle, char* buffer, std::size_t size) {
 
 void CloseInput(int handle) { (void)_close(handle); }
 
-int OpenAppend(const char* path) {
-  int fd = _open(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused,
+  // instead of the file it names.
+  HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              how == ReportOpen::kCreateNew ? CREATE_NEW : OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!DescribeDiskFile(handle, &info)) {
+    (void)CloseHandle(handle);
+    return -1;
+  }
+  file->volume = info.dwVolumeSerialNumber;
+  file->index = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  file->links = info.nNumberOfLinks;
+  file->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  file->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
+  if (fd < 0) (void)CloseHandle(handle);
   return fd < 0 ? -1 : fd;
+}
+
+int LockReport(int handle) {
+  // One byte far past any end the report reaches: it blocks no read or
+  // write of the file, only another run's lock.
+  OVERLAPPED where = {};
+  where.OffsetHigh = 0x40000000;
+  return LockFileEx(OsHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                    0, &where)
+             ? 1
+             : 0;
+}
+
+int TruncateReport(int handle, unsigned long long size) {
+  // SetEndOfFile, not the CRT's _chsize, which stops at 2 GiB.
+  HANDLE file = OsHandle(handle);
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && SetEndOfFile(file) ? 1 : 0;
 }
 
 int WriteOutput(int handle, const char* bytes, std::size_t size) {
@@ -81,6 +144,22 @@ int WriteOutput(int handle, const char* bytes, std::size_t size) {
 }
 
 int CloseOutput(int handle) { return _close(handle) == 0 ? 1 : 0; }
+
+int StdoutIsFile(const char* path) {
+  // FileIdInfo rather than GetFileInformationByHandle, which Wine does not
+  // answer for a standard handle it got from the host.
+  FILE_ID_INFO out_id;
+  if (!FileIdentity(OsHandle(kStdout), &out_id)) return 0;
+  HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  FILE_ID_INFO file_id;
+  bool same = FileIdentity(file, &file_id) &&
+              file_id.VolumeSerialNumber == out_id.VolumeSerialNumber &&
+              std::memcmp(&file_id.FileId, &out_id.FileId, sizeof out_id.FileId) == 0;
+  (void)CloseHandle(file);
+  return same ? 1 : 0;
+}
 
 int WriteStdout(const char* bytes, std::size_t size) {
   return WriteFully(kStdout, bytes, size);

@@ -10,9 +10,17 @@
 // must not end the run.
 void InitPlatform();
 
-// Removes the file at path, if one is there. Never removes a directory.
-// Whether it worked is of no interest to the caller.
-void DeleteFilePath(const char* path);
+// What DeleteFilePath found.
+enum class DeleteResult {
+  kDeleted,  // a file was there and is gone
+  kAbsent,   // nothing was there
+  kRefused,  // something is there and stays: a directory, a read-only file,
+             // a folder or file the run may not change
+};
+
+// Removes the file at path, if one is there. Never removes a directory, and
+// leaves a read-only file alone on every system, as Windows does.
+DeleteResult DeleteFilePath(const char* path);
 
 // Opens path for reading raw bytes. Returns a handle, or -1 when path cannot
 // be read as a file: absent, a directory, no right to read.
@@ -21,16 +29,42 @@ int OpenInput(const char* path);
 long ReadInput(int handle, char* buffer, std::size_t size);
 void CloseInput(int handle);
 
-// Opens path for appending raw bytes, creating the file if it is absent.
-// Returns a handle, or -1 when it cannot be opened.
-int OpenAppend(const char* path);
+// Which file a report handle is on, and what may be done with it.
+struct ReportFile {
+  unsigned long long volume;  // device, or the volume's serial number
+  unsigned long long index;   // inode, or the file index
+  unsigned long links;        // names the file has
+  unsigned long long size;    // bytes in it when it was opened
+  bool read_only;             // no write permission bit, or the read-only attribute
+};
+
+enum class ReportOpen {
+  kCreateNew,  // make the file; fail if anything is at the path
+  kExisting,   // open the file that is there; never make one
+};
+
+// Opens the report at path for appending raw bytes and describes it in
+// *file. Only a regular file is ever opened, and never through a symbolic
+// link or reparse point at the path; a FIFO cannot block the open. Returns
+// a handle, or -1.
+int OpenReport(const char* path, ReportOpen how, ReportFile* file);
+// Takes an exclusive advisory lock on the whole file for as long as the
+// handle stays open, without waiting. Returns 1, or 0 when another handle
+// holds it or locking fails.
+int LockReport(int handle);
+// Cuts the file back to size bytes. Returns 1, or 0 on failure.
+int TruncateReport(int handle, unsigned long long size);
 // Writes all size bytes. Returns 1, or 0 on a write error.
 int WriteOutput(int handle, const char* bytes, std::size_t size);
 // Closes the file. Returns 1, or 0 when the close reports an error.
 int CloseOutput(int handle);
 
-// Writes raw bytes to standard output. Returns 1, or 0 when they could not
-// all be written.
+// 1 when standard output and the file at path are one and the same regular
+// file (as after `scencheck s.txt >> s.txt`), 0 otherwise.
+int StdoutIsFile(const char* path);
+
+// Writes raw bytes to standard output, waiting while a non-blocking output
+// is full. Returns 1, or 0 when they could not all be written.
 int WriteStdout(const char* bytes, std::size_t size);
 
 #endif  // SCENCHECK_PLATFORM_H_

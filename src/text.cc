@@ -15,3 +15,8 @@ bool IsLeadByte(char byte) {
   unsigned char b = static_cast<unsigned char>(byte);
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
+
+bool IsTrailByte(char byte) {
+  unsigned char b = static_cast<unsigned char>(byte);
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}

@@ -33,5 +33,7 @@ inline bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // Whether byte starts a two-byte Shift-JIS (code page 932) character.
 bool IsLeadByte(char byte);
+// Whether byte can be the second byte of a two-byte Shift-JIS character.
+bool IsTrailByte(char byte);
 
 #endif  // SCENCHECK_TEXT_H_

@@ -43,6 +43,14 @@ const PathCase kPathCases[] = {
     {"x." SO, "x_check.txt"},
     {"dir." HYO "\\ev01", "dir." HYO "\\ev01_check.txt"},
     {"C:\\" SO "\\" HYO ".txt", "C:\\" SO "\\" HYO "_check.txt"},
+    // A lead byte before a byte that cannot be its second byte stands alone:
+    // the dot or separator after it counts. UTF-8 names end so (あ).
+    {"\xe3\x81\x82.txt", "\xe3\x81\x82_check.txt"},
+    {"v1.0\xe3\x81\x82/scene", "v1.0\xe3\x81\x82/scene_check.txt"},
+    {"x.\x81/y", "x.\x81/y_check.txt"},
+    {"x\x9f.txt", "x\x9f_check.txt"},
+    {"x.\xe0/y", "x.\xe0/y_check.txt"},
+    {"x\xfc.txt", "x\xfc_check.txt"},
     // A lead byte as the last byte is dropped.
     {"ab\x81", "ab_check.txt"},
     {"ab.txt\x81", "ab_check.txt"},

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -300,23 +301,142 @@ TEST(EndToEnd, FullPathPutsTheReportBesideTheScript) {
   EXPECT_TRUE(Entries(start_dir.path()).empty());
 }
 
+// Not even root writes a read-only report (on Windows, one with the
+// read-only attribute): its old content stays and every entry is lost.
 TEST(EndToEnd, ReadOnlyReportIsNotDeleted) {
   TempDir dir;
   WriteBytes(dir / "ev01.txt", "#a\r\n");
   WriteBytes(dir / "ev01_check.txt", "old\r\n");
   ASSERT_EQ(chmod((dir / "ev01_check.txt").c_str(), 0444), 0);
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
-  std::string entries = ReportBytes("ev01.txt：チェックします\n" + kOkVerdict);
-  if (geteuid() == 0) {
-    // Root may append to a read-only file, as Wine run by root may.
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n" + entries);
-  } else {
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n");
-    std::string last = ConsoleBytes("ERROR:WriteCheck()\n");
-    EXPECT_EQ(result.console.substr(result.console.size() - last.size()), last);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\n"
+                                         "ERROR:WriteCheck()\n"));
+  EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n");
+}
+
+// Two runs whose reports are one file, s_check.txt, made to overlap for
+// certain: run A, on the FIFO s.txt, has made its report and waits; run B
+// checks s.ks from start to end; then A goes on. Whichever ends with status
+// 0 has a report of exactly its own entries; the other loses all it writes.
+const std::string kScriptA = "\r\n#a\r\n";
+const std::string kScriptB = "\r\n#b\r\n";
+const std::string kConsoleA = "argv[0]=scencheck\nargv[1]=s.txt\ns.txt\n\n\n#a\n\n";
+const std::string kConsoleB = "argv[0]=scencheck\nargv[1]=s.ks\ns.ks\n\n\n#b\n\n";
+
+std::string ReportOf(const std::string& script, const std::string& command) {
+  return ReportBytes(script + "：チェックします\n" + kBlankError + "2行目：" + command + "\n\n" +
+                     kErrorVerdict);
+}
+
+TEST(EndToEnd, OverlappingRunsLeaveTheReportOfOne) {
+  if (OnWindowsLeg()) {
+    GTEST_SKIP() << "Wine keeps a file deleted while open until its last handle goes and "
+                    "reports no pending delete, so run A cannot tell that B took its report";
   }
+  TempDir dir;
+  WriteBytes(dir / "s.ks", kScriptB);
+  WaitingRun a(dir.path(), "s.txt");
+  ASSERT_TRUE(a.WaitForStart(dir / "s_check.txt", ReportBytes("s.txt：チェックします\n")));
+
+  RunResult b = RunScencheck(dir.path(), {"s.ks"});
+  RunResult a_result = a.Feed(kScriptA);
+
+  // B deleted A's report and made its own; A's later entries find another
+  // file at the path.
+  EXPECT_EQ(b.status, 0);
+  EXPECT_EQ(b.console, ConsoleBytes(kConsoleB));
+  EXPECT_EQ(a_result.status, 1);
+  EXPECT_EQ(a_result.console, ConsoleBytes(kConsoleA + "ERROR:WriteCheck()\n"));
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ReportOf("s.ks", "#b"));
+}
+
+// The same overlap when neither run can delete the old report: natively a
+// folder the runs (as user 65534) may not write, on Windows another program
+// that holds the report without sharing its deletion. Both runs then open
+// the old file; the lock lets only the first empty and write it.
+TEST(EndToEnd, OverlappingRunsOnAnUndeletableReportMeetAtTheLock) {
+  TempDir dir;
+  WriteBytes(dir / "s.ks", kScriptB);
+  WriteBytes(dir / "s_check.txt", "old\r\n");
+  RunOptions runs;
+  RunOptions holding;
+  holding.stdin_pipe = true;
+  holding.windows_program = "hold_file.exe";
+  std::unique_ptr<ToolRun> holder;
+  if (OnWindowsLeg()) {
+    holder = std::make_unique<ToolRun>(dir.path(), std::vector<std::string>{"s_check.txt"}, holding);
+    ASSERT_TRUE(WaitUntil([&] { return holder->ConsoleSoFar().find("held") != std::string::npos; }));
+  } else {
+    runs.wrapper = AsNobody();
+    if (runs.wrapper.empty()) GTEST_SKIP() << "needs root, to run the tool as user 65534";
+    runs.tool_dir = NobodysToolDir();
+    ASSERT_EQ(chown((dir / "s_check.txt").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  }
+  WaitingRun a(dir.path(), "s.txt", runs);
+  ASSERT_TRUE(a.WaitForStart(dir / "s_check.txt", ReportBytes("s.txt：チェックします\n")));
+
+  RunResult b = RunScencheck(dir.path(), {"s.ks"}, runs);
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ReportBytes("s.txt：チェックします\n"))
+      << "B emptied or wrote A's report";
+  RunResult a_result = a.Feed(kScriptA);
+  if (holder) {
+    holder->CloseStdin();
+    EXPECT_EQ(holder->Finish().status, 0);
+  }
+
+  EXPECT_EQ(b.status, 1);
+  EXPECT_EQ(b.console, ConsoleBytes(kConsoleB + "ERROR:WriteCheck()\n"));
+  EXPECT_EQ(a_result.status, 0);
+  EXPECT_EQ(a_result.console, ConsoleBytes(kConsoleA));
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ReportOf("s.txt", "#a"));
+}
+
+// While run A waits, its report is swapped for another file or for a link:
+// no later entry of A's goes into what now stands at the path.
+TEST(EndToEnd, ReportSwappedWhileARunWaits) {
+  for (bool to_link : {false, true}) {
+    SCOPED_TRACE(to_link ? "swapped for a link" : "swapped for a file");
+    TempDir dir;
+    WriteBytes(dir / "target", "theirs\r\n");
+    WaitingRun a(dir.path(), "s.txt");
+    ASSERT_TRUE(a.WaitForStart(dir / "s_check.txt", ReportBytes("s.txt：チェックします\n")));
+    if (to_link) {
+      ASSERT_EQ(symlink("target", (dir / "new").c_str()), 0);
+    } else {
+      WriteBytes(dir / "new", "new\r\n");
+    }
+    ASSERT_EQ(rename((dir / "new").c_str(), (dir / "s_check.txt").c_str()), 0);
+
+    RunResult result = a.Feed(kScriptA);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.console, ConsoleBytes(kConsoleA + "ERROR:WriteCheck()\n"));
+    EXPECT_EQ(ReadBytes(dir / "target"), "theirs\r\n");
+    if (!to_link) {
+      EXPECT_EQ(ReadBytes(dir / "s_check.txt"), "new\r\n");
+    }
+  }
+}
+
+// `scencheck s.txt >> s.txt`: the echo would feed the script its own lines.
+// Nothing is printed, the script stays, the report is whole, the status 1.
+TEST(EndToEnd, OutputAppendedToTheScriptLeavesTheScriptAlone) {
+  if (OnWindowsLeg()) {
+    GTEST_SKIP() << "Wine gives no volume serial number for a standard handle it got from "
+                    "the host, so the two files cannot be told to be one";
+  }
+  TempDir dir;
+  WriteBytes(dir / "s.txt", kScriptA);
+  RunOptions options;
+  options.out = Stdout::kAppendToFile;
+  options.out_file = "s.txt";
+  RunResult result = RunScencheck(dir.path(), {"s.txt"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadBytes(dir / "s.txt"), kScriptA);
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ReportOf("s.txt", "#a"));
+  EXPECT_EQ(result.errors, "");
 }
 
 TEST(EndToEnd, TwoRunsInARowLeaveTheSecondRunsReport) {

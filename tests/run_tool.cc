@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,16 +29,24 @@ std::string WinePath(std::string host_path) {
   return "Z:" + host_path;
 }
 
-// The command line that starts the tool on the leg under test.
-std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
+// The command line that starts a program of the project on the leg under
+// test.
+std::vector<std::string> ToolCommand(const std::string& program,
+                                     const std::vector<std::string>& args) {
   std::vector<std::string> words;
   if (OnWindowsLeg()) {
-    words = {WindowsLegDir() + "/wine-run", WindowsLegDir() + "/scencheck.exe"};
+    words = {WindowsLegDir() + "/wine-run", WindowsLegDir() + "/" + program + ".exe"};
   } else {
-    words = {"scencheck"};
+    words = {program};
   }
   words.insert(words.end(), args.begin(), args.end());
   return words;
+}
+
+// The built program natively, unless the options name another.
+std::string NativeExe(const RunOptions& options) {
+  if (!options.native_exe.empty()) return options.native_exe;
+  return options.program == "scencheck-all" ? SCENCHECK_ALL_EXE : SCENCHECK_EXE;
 }
 
 }  // namespace
@@ -76,55 +86,227 @@ std::string ConsoleBytes(const std::string& utf8) {
   return out;
 }
 
-RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
-                       Stdout out_mode) {
-  TempDir capture;
-  std::string out_path = capture / "stdout";
-  std::string err_path = capture / "stderr";
-  std::vector<std::string> words = ToolCommand(args);
-  const char* program = OnWindowsLeg() ? words[0].c_str() : SCENCHECK_EXE;
+namespace {
+
+bool IsPipe(Stdout out) {
+  return out == Stdout::kClosedPipe || out == Stdout::kFirstLine || out == Stdout::kPipe ||
+         out == Stdout::kLateReader;
+}
+
+// Gives the descriptor number `to` the open file of `from`, in a child.
+void MoveTo(int from, int to) {
+  if (from == to) return;
+  dup2(from, to);
+  close(from);
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  return bytes;
+}
+
+}  // namespace
+
+ToolRun::ToolRun(const std::string& dir, const std::vector<std::string>& args,
+                 const RunOptions& options)
+    : options_(options), capture_(new TempDir) {
+  const std::string out_path = *capture_ / "stdout";
+  const std::string err_path = *capture_ / "stderr";
+  const bool wrapped = !options.wrapper.empty() && !OnWindowsLeg();
+  std::vector<std::string> words;
+  if (wrapped) {
+    words = options.wrapper;
+    words.push_back(options.program);
+    words.insert(words.end(), args.begin(), args.end());
+  } else {
+    words = ToolCommand(options.program, args);
+    if (OnWindowsLeg() && !options.windows_program.empty()) {
+      words[1] = WindowsLegDir() + "/" + options.windows_program;
+    }
+  }
+  const std::string native = NativeExe(options);
+  const char* program = OnWindowsLeg() ? words[0].c_str() : native.c_str();
+  const std::string built = SCENCHECK_EXE;
+  const std::string tool_dir =
+      options.tool_dir.empty() ? built.substr(0, built.rfind('/')) : options.tool_dir;
+  const std::string path_env = tool_dir + ":/usr/sbin:/usr/bin:/sbin:/bin";
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
-  int pipe_fds[2] = {-1, -1};
-  if (out_mode == Stdout::kClosedPipe || out_mode == Stdout::kFirstLine) {
-    EXPECT_EQ(pipe(pipe_fds), 0);
+  int out_pipe[2] = {-1, -1};
+  int in_pipe[2] = {-1, -1};
+  if (IsPipe(options.out)) {
+    EXPECT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
   }
-  if (out_mode == Stdout::kClosedPipe) close(pipe_fds[0]);  // nobody will ever read
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = out_mode == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
-              : out_mode == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
-              : out_mode == Stdout::kNotOpen ? open("/dev/null", O_WRONLY)
-                                             : pipe_fds[1];
+  if (options.out == Stdout::kClosedPipe) {  // nobody will ever read
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+  // The flag is the write end's own: the tool's writes meet EAGAIN.
+  if (options.out == Stdout::kLateReader) {
+    EXPECT_EQ(fcntl(out_pipe[1], F_SETFL, O_NONBLOCK), 0);
+  }
+  if (options.stdin_pipe) {
+    EXPECT_EQ(pipe2(in_pipe, O_CLOEXEC), 0);
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    const std::string append_path = dir + "/" + options.out_file;
+    int in = options.stdin_pipe ? in_pipe[0] : open("/dev/null", O_RDONLY);
+    int out = options.out == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
+              : options.out == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
+              : options.out == Stdout::kNotOpen ? open("/dev/null", O_WRONLY)
+              : options.out == Stdout::kAppendToFile ? open(append_path.c_str(), O_WRONLY | O_APPEND)
+                                                     : out_pipe[1];
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT, 0666);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    if (out_mode == Stdout::kFirstLine) close(pipe_fds[0]);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (out_mode == Stdout::kNotOpen) close(1);
-    execv(program, argv.data());
+    MoveTo(in, 0);
+    MoveTo(out, 1);
+    MoveTo(err, 2);
+    if (options.out == Stdout::kNotOpen) close(1);
+    if (wrapped) {
+      setenv("PATH", path_env.c_str(), 1);
+      execvp(argv[0], argv.data());
+    } else {
+      execv(program, argv.data());
+    }
     _exit(127);
   }
-  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
-  RunResult result;
-  if (out_mode == Stdout::kFirstLine) {
-    char c = 0;
-    while (c != '\n' && read(pipe_fds[0], &c, 1) == 1) result.console += c;
-    close(pipe_fds[0]);
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
+  if (in_pipe[0] >= 0) close(in_pipe[0]);
+  stdout_pipe_ = out_pipe[0];
+  stdin_pipe_ = in_pipe[1];
+}
+
+ToolRun::~ToolRun() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
+  CloseStdin();
+  if (stdout_pipe_ >= 0) close(stdout_pipe_);
+}
+
+bool ToolRun::Ended() const {
+  siginfo_t info = {};
+  return pid_ <= 0 ||
+         (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid_);
+}
+
+std::string ToolRun::ConsoleSoFar() const {
+  return PathExists(*capture_ / "stdout") ? ReadBytes(*capture_ / "stdout") : "";
+}
+
+void ToolRun::CloseStdin() {
+  if (stdin_pipe_ >= 0) close(stdin_pipe_);
+  stdin_pipe_ = -1;
+}
+
+RunResult ToolRun::Finish() {
+  RunResult result;
+  if (options_.out == Stdout::kFirstLine) {
+    char c = 0;
+    while (c != '\n' && read(stdout_pipe_, &c, 1) == 1) result.console += c;
+  }
+  if (options_.out == Stdout::kLateReader) {
+    // Long enough for the tool to fill the pipe and find it full.
+    usleep(300 * 1000);
+  }
+  if (options_.out == Stdout::kPipe || options_.out == Stdout::kLateReader) {
+    result.console = ReadAll(stdout_pipe_);
+  }
+  if (stdout_pipe_ >= 0) close(stdout_pipe_);
+  stdout_pipe_ = -1;
   int wait_status = 0;
   struct rusage usage = {};
-  EXPECT_EQ(wait4(pid, &wait_status, 0, &usage), pid);
+  EXPECT_EQ(wait4(pid_, &wait_status, 0, &usage), pid_);
+  pid_ = -1;
+  CloseStdin();
   result.peak_rss_kib = usage.ru_maxrss;
   EXPECT_TRUE(WIFEXITED(wait_status)) << "ended by signal " << WTERMSIG(wait_status);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (out_mode == Stdout::kFile) result.console = ReadBytes(out_path);
-  result.errors = ReadBytes(err_path);
+  if (options_.out == Stdout::kFile) result.console = ReadBytes(*capture_ / "stdout");
+  result.errors = ReadBytes(*capture_ / "stderr");
   return result;
+}
+
+WaitingRun::WaitingRun(const std::string& dir, const std::string& script,
+                       const RunOptions& options) {
+  const std::string path = dir + "/" + script;
+  EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+  EXPECT_EQ(chmod(path.c_str(), 0666), 0);  // whoever the run is
+  // Held open for writing, the FIFO neither blocks the run's open nor ends
+  // its read.
+  fifo_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(fifo_, 0);
+  run_ = std::make_unique<ToolRun>(dir, std::vector<std::string>{script}, options);
+}
+
+WaitingRun::~WaitingRun() {
+  if (fifo_ >= 0) close(fifo_);
+}
+
+bool WaitingRun::WaitForStart(const std::string& report, const std::string& start_entry) {
+  return WaitUntil([&] {
+    return PathExists(report) && ReadBytes(report).compare(0, start_entry.size(), start_entry) == 0;
+  });
+}
+
+RunResult WaitingRun::Feed(const std::string& bytes) {
+  EXPECT_EQ(write(fifo_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fifo_);
+  fifo_ = -1;
+  return run_->Finish();
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int waited_ms = 0; waited_ms < 20000; waited_ms += 5) {
+    if (ready()) return true;
+    usleep(5000);
+  }
+  return ready();
+}
+
+RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
+                       Stdout out_mode) {
+  RunOptions options;
+  options.out = out_mode;
+  return RunScencheck(dir, args, options);
+}
+
+RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
+                       const RunOptions& options) {
+  return ToolRun(dir, args, options).Finish();
+}
+
+RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& native_exe) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.native_exe = native_exe;
+  return ToolRun(dir, args, options).Finish();
+}
+
+std::vector<std::string> AsNobody() {
+  if (geteuid() != 0 || OnWindowsLeg()) return {};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+const std::string& NobodysToolDir() {
+  static TempDir dir;  // removed, with the copy, when the tests end
+  static const bool ready = [] {
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    WriteBytes(dir / "scencheck", ReadBytes(SCENCHECK_EXE));
+    EXPECT_EQ(chmod((dir / "scencheck").c_str(), 0755), 0);
+    return true;
+  }();
+  (void)ready;
+  return dir.path();
 }
 
 std::set<std::string> Entries(const std::string& dir) {

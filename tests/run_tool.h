@@ -9,14 +9,43 @@
 #ifndef SCENCHECK_TESTS_RUN_TOOL_H_
 #define SCENCHECK_TESTS_RUN_TOOL_H_
 
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "test_util.h"
+
 // Where the tool's standard output goes. kFirstLine is a pipe whose reader
 // takes the first line and then goes away, as `scencheck x | head -1` does;
-// kNotOpen leaves descriptor 1 closed, as `scencheck x >&-` does.
-enum class Stdout { kFile, kClosedPipe, kDevFull, kFirstLine, kNotOpen };
+// kNotOpen leaves descriptor 1 closed, as `scencheck x >&-` does;
+// kPipe is a pipe read to its end; kLateReader is a non-blocking pipe that
+// is read, whole, only once the tool has long filled it; kAppendToFile
+// appends to RunOptions::out_file, as `>> FILE` does.
+enum class Stdout {
+  kFile, kClosedPipe, kDevFull, kFirstLine, kNotOpen, kPipe, kLateReader, kAppendToFile
+};
+
+struct RunOptions {
+  // The project's program to run, and natively the file to run it from if
+  // not the built one.
+  std::string program = "scencheck";
+  std::string native_exe;
+  Stdout out = Stdout::kFile;
+  std::string out_file;  // for kAppendToFile: a path in the run's folder
+  // Natively: words that start the tool, such as setpriv or prlimit and
+  // their options. They find the program on PATH, tool_dir (by default the
+  // build's) first.
+  std::vector<std::string> wrapper;
+  std::string tool_dir;
+  // Standard input is a pipe that stays open until CloseStdin, not /dev/null.
+  bool stdin_pipe = false;
+  // On the Windows leg: the leg's program to start, if not scencheck.exe.
+  std::string windows_program;
+};
 
 struct RunResult {
   int status = -1;       // exit status; -1 if it did not exit normally
@@ -44,10 +73,74 @@ std::string ToolPath(const std::string& host_path);
 // is CR LF and argv[0] is the full Windows path Wine starts the program by.
 std::string ConsoleBytes(const std::string& utf8);
 
-// Runs scencheck in dir with argv[0] "scencheck" (natively) and the given
-// arguments, standard input /dev/null.
+// One run of the tool in dir with argv[0] "scencheck" (natively) and the
+// given arguments, standard input /dev/null unless options say otherwise.
+// It starts at once; Finish waits for its end. A run not finished is killed
+// when the object goes.
+class ToolRun {
+ public:
+  ToolRun(const std::string& dir, const std::vector<std::string>& args,
+          const RunOptions& options = {});
+  ~ToolRun();
+  ToolRun(const ToolRun&) = delete;
+  ToolRun& operator=(const ToolRun&) = delete;
+
+  // Whether the run has ended, without waiting for it.
+  bool Ended() const;
+  // What standard output holds so far (Stdout::kFile only).
+  std::string ConsoleSoFar() const;
+  void CloseStdin();
+  RunResult Finish();
+
+ private:
+  RunOptions options_;
+  std::unique_ptr<TempDir> capture_;
+  pid_t pid_ = -1;
+  int stdout_pipe_ = -1;  // the reading end, for the pipe modes
+  int stdin_pipe_ = -1;   // the writing end, with stdin_pipe
+};
+
+// A run whose script is a FIFO named script in dir, which the test holds
+// open for writing: the run makes its report, writes its start entry and
+// waits in the script's first read until Feed. So another run can be made
+// to overlap it for certain.
+class WaitingRun {
+ public:
+  WaitingRun(const std::string& dir, const std::string& script, const RunOptions& options = {});
+  ~WaitingRun();
+  WaitingRun(const WaitingRun&) = delete;
+  WaitingRun& operator=(const WaitingRun&) = delete;
+
+  // Waits until the file at report starts with start_entry; false if it
+  // does not within 20 seconds.
+  bool WaitForStart(const std::string& report, const std::string& start_entry);
+  // Writes the script's bytes, ends it and waits for the run's end.
+  RunResult Feed(const std::string& bytes);
+
+ private:
+  int fifo_ = -1;
+  std::unique_ptr<ToolRun> run_;
+};
+
+// Waits until ready() holds; false if it does not within 20 seconds.
+bool WaitUntil(const std::function<bool()>& ready);
+
 RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
                        Stdout out_mode = Stdout::kFile);
+RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
+                       const RunOptions& options);
+
+// Runs scencheck-all in dir the same way, its output to a file. native_exe,
+// if given, is run in place of the built one on the native leg.
+RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& native_exe = "");
+
+// The words that start the tool as the unprivileged user 65534, for
+// RunOptions::wrapper, and a 0755 folder holding a copy of the tool, for
+// RunOptions::tool_dir: that user cannot enter the build folder. Empty when
+// the tests are not run as root, or on the Windows leg.
+std::vector<std::string> AsNobody();
+const std::string& NobodysToolDir();
 
 // The names in dir, without "." and "..".
 std::set<std::string> Entries(const std::string& dir);

@@ -105,7 +105,10 @@ void ReportTest::SetUp() {
   ErrorFlag = 0;
   StartLineRules();
   WriteErrorFlag = 0;
+  ASSERT_EQ(MakeCheckFile(DeleteResult::kAbsent), 1);
 }
+
+void ReportTest::TearDown() { ReleaseCheckFile(); }
 
 std::string ReportTest::Report() const {
   return PathExists(ReportPath()) ? ReadBytes(ReportPath()) : std::string();

@@ -45,11 +45,12 @@ class TempDir {
   std::string path_;
 };
 
-// Points the report at a fresh folder and clears the run state, as a run
-// does before its first entry.
+// Points the report at a fresh folder, makes it and clears the run state,
+// as a run does before its first entry; lets it go afterwards.
 class ReportTest : public testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
   std::string ReportPath() const { return dir_ / "report_check.txt"; }
   // The report's bytes; empty when there is no report.
   std::string Report() const;

@@ -28,6 +28,18 @@ TEST(IsLeadByte, FollowsTheShiftJisRanges) {
   }
 }
 
+TEST(IsTrailByte, BoundariesOfTheSecondByteRange) {
+  const struct {
+    int byte;
+    bool trail;
+  } cases[] = {{0x00, false}, {0x2e, false}, {0x2f, false}, {0x3f, false}, {0x40, true},
+               {0x5c, true},  {0x7e, true},  {0x7f, false}, {0x80, true},  {0xfc, true},
+               {0xfd, false}, {0xff, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsTrailByte(static_cast<char>(c.byte)), c.trail) << "byte " << c.byte;
+  }
+}
+
 TEST(FirstToken, SkipsOnlyTheDelimiters) {
   EXPECT_EQ(FirstToken("", " \n"), std::string_view::npos);
   EXPECT_EQ(FirstToken("  \n \n", " \n"), std::string_view::npos);

@@ -1,6 +1,6 @@
 # Packs the ZIP as a release does, unpacks it into an empty folder and runs
 # the scencheck.exe found there under Wine on a sample script. The ZIP must
-# hold the executable and the quick start only, and the report must match
+# hold the two executables and the quick start only, and the report must match
 # the native tool's byte for byte.
 # Usage: cmake -D CROSS_DIR=... -D WORK=... -D WINE_RUN=... -D NATIVE=...
 #              -D SCRIPT=... -P zip-test.cmake
@@ -20,7 +20,7 @@ file(GLOB_RECURSE entries RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
 list(SORT entries)
 string(REGEX REPLACE "\\.zip$" "" top "${zip}")
 get_filename_component(top ${top} NAME)
-set(expected ${top}/bin/scencheck.exe ${top}/quickstart-ja.txt)
+set(expected ${top}/bin/scencheck-all.exe ${top}/bin/scencheck.exe ${top}/quickstart-ja.txt)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "ZIP holds: ${entries}\nexpected: ${expected}")
 endif()

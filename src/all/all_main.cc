@@ -1,0 +1,161 @@
+// scencheck-all: checks every scenario script in the PATHs given by running
+// scencheck on each, and lists what the reports found, one line a finding,
+// for editors, pipelines and CI.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "all_platform.h"
+#include "check_path.h"
+#include "job_runner.h"
+#include "key_wait.h"
+#include "options.h"
+#include "output_format.h"
+#include "platform.h"
+#include "script_check.h"
+#include "walk.h"
+
+namespace {
+
+constexpr int kStatusClean = 0;
+constexpr int kStatusFindings = 1;
+constexpr int kStatusTrouble = 2;
+// Output goes out in writes of about this size, and at once whenever the
+// run waits for a check.
+constexpr std::size_t kOutputChunk = 64 * 1024;
+
+// 何かキーを押すと閉じます。
+constexpr char kKeyPrompt[] =
+    "\xe4\xbd\x95\xe3\x81\x8b\xe3\x82\xad\xe3\x83\xbc\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x99\xe3\x81"
+    "\xa8\xe9\x96\x89\xe3\x81\x98\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82";
+
+ListFile ReadListFile(const std::string& path) {
+  ListFile list{false, "", ""};
+  int handle = OpenDisplayPath(path, &list.reason);
+  if (handle < 0) return list;
+  char block[16384];
+  long got;
+  while ((got = ReadInput(handle, block, sizeof block)) > 0) {
+    list.bytes.append(block, static_cast<std::size_t>(got));
+  }
+  CloseInput(handle);
+  if (got < 0) list.reason = "read error";
+  list.ok = got == 0;
+  return list;
+}
+
+class Output {
+ public:
+  void Flush() {
+    if (!text.empty() && !WriteResults(text.data(), text.size())) failed = true;
+    text.clear();
+  }
+  std::string text;
+  bool failed = false;
+};
+
+// Makes tasks from the walk: one check per file, and the report each would
+// write, so that two checks of one report are put one after the other.
+class TaskMaker {
+ public:
+  explicit TaskMaker(Walker* walker) : walker_(walker) {}
+
+  bool Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
+    do {
+      if (!walker_->Next(&task->item)) return false;
+    } while (task->item.kind == ItemKind::kScript && !seen_.insert(task->item.id).second);
+    plan->needs_check = false;
+    if (task->item.kind != ItemKind::kScript) return true;
+    if (task->item.path.find('\0') != std::string::npos) {
+      Refuse(task, "the name holds a zero byte");
+      return true;
+    }
+    if (!ToToolPath(task->item.path, &task->tool_path)) {
+      Refuse(task, "the name cannot be held by the code page");
+      return true;
+    }
+    plan->needs_check = true;
+    char report[kPathSize];
+    if (!MakeCheckFilePath(task->tool_path.c_str(), report)) return true;  // the check says so
+    task->report_path = report;
+    auto [it, fresh] = reports_.try_emplace(ReportKey(task->report_path), index, task->item.path);
+    if (!fresh) {
+      plan->after = it->second.first;
+      task->shares_with = it->second.second;
+      it->second = {index, task->item.path};
+    }
+    return true;
+  }
+
+ private:
+  static void Refuse(ScriptTask* task, const std::string& reason) {
+    task->item.kind = ItemKind::kNotChecked;
+    task->item.reason = reason;
+  }
+
+  Walker* walker_;
+  std::unordered_set<std::string> seen_;
+  std::unordered_map<std::string, std::pair<std::size_t, std::string>> reports_;
+};
+
+void Diagnose(const std::string& text) { WriteDiagnostic("scencheck-all: " + EscapeControlBytes(text)); }
+
+int Run(const std::vector<std::string>& args, const char* argv0) {
+  Options options;
+  std::string error = ParseArguments(args, ReadListFile, &options);
+  if (!error.empty()) {
+    Diagnose(error + " (see --help)");
+    return kStatusTrouble;
+  }
+  Output output;
+  if (options.help || options.version) {
+    output.text = options.help ? kUsage : "scencheck-all " SCENCHECK_VERSION "\n";
+    output.Flush();
+    return output.failed ? kStatusTrouble : kStatusClean;
+  }
+  std::string reason;
+  std::string scencheck = FindScencheck(argv0, &reason);
+  if (scencheck.empty()) {
+    Diagnose(reason);
+    return kStatusTrouble;
+  }
+  unsigned jobs = options.jobs != 0 ? options.jobs : CoreCount();
+  // A preparer reads each script once and keeps ahead of about four checks.
+  RunnerSize size{jobs, (jobs + 3) / 4, std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs))};
+
+  Walker walker(options.paths, options.extensions);
+  TaskMaker maker(&walker);
+  Totals totals;
+  RunJobs<ScriptTask>(
+      size,
+      [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
+      [](ScriptTask* task) { CheckScriptEncoding(task); },
+      [&](ScriptTask* task) { CheckScript(scencheck, task); },
+      [&](ScriptTask* task) {
+        EmitTask(options.format, task, &totals, &output.text);
+        if (output.text.size() >= kOutputChunk) output.Flush();
+      },
+      [&] { output.Flush(); });
+  output.text += FormatSummary(totals);
+  output.Flush();
+  if (output.failed) {
+    Diagnose("cannot write the output");
+    return kStatusTrouble;
+  }
+  if (totals.not_checked > 0) return kStatusTrouble;
+  return totals.findings > 0 ? kStatusFindings : kStatusClean;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  InitAllPlatform();
+  // Asked before any check starts: each one shares the console for a while.
+  ConsoleFacts console = ReadConsoleFacts();
+  int status = Run(ProgramArguments(argc, argv), argc > 0 ? argv[0] : "scencheck-all");
+  if (ShouldWaitForKey(console)) WaitForKey(kKeyPrompt);
+  return status;
+}

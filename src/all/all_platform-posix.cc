@@ -1,0 +1,231 @@
+// POSIX implementation of all_platform.h.
+#include "all_platform.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// The reason of a failed call, in words. strerror's texts vary with the C
+// library and the locale; these are the ones a user meets.
+std::string Reason(int error) {
+  switch (error) {
+    case ENOENT: return "no such file or folder";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case EACCES: return "permission denied";
+    case ELOOP: return "too many levels of symbolic links";
+    case ENAMETOOLONG: return "the name is too long";
+    default: return std::strerror(error);
+  }
+}
+
+std::string Identity(const struct stat& st) {
+  std::string id(reinterpret_cast<const char*>(&st.st_dev), sizeof st.st_dev);
+  id.append(reinterpret_cast<const char*>(&st.st_ino), sizeof st.st_ino);
+  return id;
+}
+
+int WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 1;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A link to a file is that file; a link to a folder is not entered.
+EntryKind KindOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return EntryKind::kSkipped;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
+  bool file = S_ISREG(st.st_mode) ||
+              (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  return file ? EntryKind::kFile : EntryKind::kSkipped;
+}
+
+}  // namespace
+
+struct CheckProcess {
+  pid_t pid;
+  int output;
+};
+
+void InitAllPlatform() { (void)signal(SIGPIPE, SIG_IGN); }
+
+std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string FindScencheck(const char* argv0, std::string* reason) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string own = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string(argv0);
+  std::string path = FolderOf(own) + "/scencheck";
+  if (IsExecutableFile(path)) return path;
+  *reason = "cannot find scencheck beside scencheck-all: " + path;
+  return "";
+}
+
+unsigned CoreCount() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
+
+PathFacts StatPath(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {PathKind::kMissing, "", Reason(errno)};
+  if (S_ISREG(st.st_mode)) return {PathKind::kFile, Identity(st), ""};
+  if (S_ISDIR(st.st_mode)) return {PathKind::kFolder, Identity(st), ""};
+  return {PathKind::kOther, "", ""};
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) {
+    *reason = Reason(errno);
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(dir);
+    if (e == nullptr) break;
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    entries->push_back({name, KindOf(JoinPath(path, name))});
+  }
+  int error = errno;
+  (void)closedir(dir);
+  if (error != 0) {
+    *reason = Reason(error);
+    return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+bool ToToolPath(const std::string& path, std::string* tool_path) {
+  *tool_path = path;
+  return true;
+}
+
+std::string ToDisplayPath(const std::string& tool_path) { return tool_path; }
+
+std::string ReportKey(const std::string& tool_report_path) {
+  std::size_t slash = tool_report_path.rfind('/');
+  std::string name = slash == std::string::npos ? tool_report_path : tool_report_path.substr(slash + 1);
+  struct stat st;
+  if (stat(FolderOf(tool_report_path).c_str(), &st) != 0) return "path:" + tool_report_path;
+  return "id:" + Identity(st) + "/" + name;
+}
+
+int OpenDisplayPath(const std::string& path, std::string* reason) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *reason = Reason(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    (void)close(fd);
+    *reason = "not a regular file";
+    return -1;
+  }
+  return fd;
+}
+
+CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, Console console,
+                         std::string* reason) {
+  int fds[2] = {-1, -1};
+  if (console == Console::kCaptured && pipe2(fds, O_CLOEXEC) != 0) {
+    *reason = Reason(errno);
+    return nullptr;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (console == Console::kCaptured) {
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string program = scencheck;
+  std::string argument = tool_path;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid;
+  int error = posix_spawn(&pid, scencheck, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (fds[1] >= 0) (void)close(fds[1]);
+  if (error != 0) {
+    if (fds[0] >= 0) (void)close(fds[0]);
+    *reason = Reason(error);
+    return nullptr;
+  }
+  return new CheckProcess{pid, fds[0]};
+}
+
+long ReadCheckOutput(CheckProcess* process, char* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = read(process->output, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? -1 : static_cast<long>(got);
+}
+
+int WaitCheck(CheckProcess* process) {
+  if (process->output >= 0) (void)close(process->output);
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(process->pid, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  delete process;
+  if (got < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+int WriteResults(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
+
+void WriteDiagnostic(const std::string& line) {
+  std::string text = line + "\n";
+  (void)WriteAll(STDERR_FILENO, text.data(), text.size());
+}
+
+ConsoleFacts ReadConsoleFacts() { return {false, 0, false}; }
+
+void WaitForKey(const char* /*prompt*/) {}

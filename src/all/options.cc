@@ -1,0 +1,193 @@
+#include "options.h"
+
+#include <cstddef>
+
+const char kUsage[] =
+    "Usage: scencheck-all [OPTIONS] PATH...\n"
+    "Checks every scenario script in the PATHs with scencheck and lists what it found.\n"
+    "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
+    "from FILE, one a line.\n"
+    "\n"
+    "  -j, --jobs N       checks running at once (default: the number of cores)\n"
+    "      --ext LIST     extensions of scripts in folders, comma-separated\n"
+    "                     (default .txt; case is ignored)\n"
+    "      --format FMT   gnu (PATH:LINE: error: TEXT, the default) or github\n"
+    "                     (GitHub Actions workflow commands)\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 every script checked and no findings; 1 findings;\n"
+    "2 a script or PATH not checked, or a usage error.\n";
+
+namespace {
+
+void AppendUtf8(unsigned long cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool Utf16ToUtf8(const std::string& bytes, bool big_endian, std::string* out) {
+  if (bytes.size() % 2 != 0) return false;
+  auto unit = [&](std::size_t i) {
+    auto a = static_cast<unsigned char>(bytes[i]);
+    auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return big_endian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = 2; i < bytes.size(); i += 2) {
+    unsigned long cp = static_cast<unsigned long>(unit(i));
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 4 > bytes.size()) return false;
+      unsigned long low = static_cast<unsigned long>(unit(i + 2));
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    AppendUtf8(cp, out);
+  }
+  return true;
+}
+
+bool ParseJobs(const std::string& text, unsigned* jobs) {
+  if (text.empty() || text.size() > 4) return false;
+  unsigned n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n == 0) return false;
+  *jobs = n;
+  return true;
+}
+
+std::vector<std::string> ParseExtensions(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string ext = list.substr(start, comma - start);
+    if (!ext.empty()) out.push_back(ext[0] == '.' ? ext : "." + ext);
+    start = comma + 1;
+  }
+  return out;
+}
+
+// An option's value: after '=' in the same argument, or the next argument.
+bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::string& inline_value,
+               bool has_inline, std::string* value) {
+  if (has_inline) {
+    *value = inline_value;
+    return true;
+  }
+  if (*i + 1 >= args.size()) return false;
+  *value = args[++*i];
+  return true;
+}
+
+// "WHAT, not 'VALUE'".
+std::string Refused(std::string what, const std::string& value) {
+  what += ", not '";
+  what += value;
+  what += "'";
+  return what;
+}
+
+std::string ReadList(const std::string& file, ReadListFn read_list, Options* options) {
+  ListFile list = read_list(file);
+  if (!list.ok) return "cannot read @" + file + ": " + list.reason;
+  if (!SplitPathList(list.bytes, &options->paths)) return "@" + file + " is not valid UTF-16";
+  return "";
+}
+
+}  // namespace
+
+bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths) {
+  std::string text;
+  if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe') {
+    if (!Utf16ToUtf8(bytes, false, &text)) return false;
+  } else if (bytes.size() >= 2 && bytes[0] == '\xfe' && bytes[1] == '\xff') {
+    if (!Utf16ToUtf8(bytes, true, &text)) return false;
+  } else if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0) {
+    text = bytes.substr(3);
+  } else {
+    text = bytes;
+  }
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    if (lf == std::string::npos) lf = text.size();
+    std::size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    if (end > start) paths->push_back(text.substr(start, end - start));
+    start = lf + 1;
+  }
+  return true;
+}
+
+std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
+                           Options* options) {
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      if (!options_done && arg.size() > 1 && arg[0] == '@') {
+        std::string error = ReadList(arg.substr(1), read_list, options);
+        if (!error.empty()) return error;
+      } else {
+        options->paths.push_back(arg);
+      }
+      continue;
+    }
+    std::size_t eq = arg.find('=');
+    bool has_inline = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+    std::string name = has_inline ? arg.substr(0, eq) : arg;
+    std::string inline_value = has_inline ? arg.substr(eq + 1) : "";
+    if (name.compare(0, 2, "-j") == 0 && name.size() > 2 && name[2] != '-') {
+      has_inline = true;  // -j8
+      inline_value = name.substr(2);
+      name = "-j";
+    }
+    std::string value;
+    if (name == "--") {
+      options_done = true;
+    } else if (name == "-h" || name == "--help") {
+      options->help = true;
+    } else if (name == "--version") {
+      options->version = true;
+    } else if (name == "-j" || name == "--jobs") {
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return name + " needs a number";
+      if (!ParseJobs(value, &options->jobs)) return Refused(name + " needs a number from 1 to 9999", value);
+    } else if (name == "--ext") {
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--ext needs a list";
+      options->extensions = ParseExtensions(value);
+      if (options->extensions.empty()) return "--ext needs at least one extension";
+    } else if (name == "--format") {
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--format needs gnu or github";
+      if (value == "gnu") {
+        options->format = OutputFormat::kGnu;
+      } else if (value == "github") {
+        options->format = OutputFormat::kGithub;
+      } else {
+        return Refused("--format needs gnu or github", value);
+      }
+    } else {
+      return "unknown option '" + arg + "'";
+    }
+  }
+  if (options->paths.empty() && !options->help && !options->version) return "no PATH given";
+  return "";
+}

@@ -1,0 +1,39 @@
+// The command line: options, PATHs, and @FILE lists of more PATHs.
+#ifndef SCENCHECK_ALL_OPTIONS_H_
+#define SCENCHECK_ALL_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "output_format.h"
+
+struct Options {
+  unsigned jobs = 0;  // 0: one per core
+  std::vector<std::string> extensions = {".txt"};
+  OutputFormat format = OutputFormat::kGnu;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> paths;
+};
+
+// A whole @FILE, or why it cannot be read.
+struct ListFile {
+  bool ok;
+  std::string bytes;
+  std::string reason;
+};
+typedef ListFile (*ReadListFn)(const std::string& path);
+
+// Fills options from the arguments after the program's name. Returns "" or
+// the one-line usage error.
+std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
+                           Options* options);
+
+// The PATHs of an @FILE, one a line, LF or CR LF: UTF-8 (a byte-order mark
+// is dropped), or UTF-16 with a byte-order mark, as PowerShell writes.
+// Empty lines are skipped. False when UTF-16 is broken.
+bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths);
+
+extern const char kUsage[];
+
+#endif  // SCENCHECK_ALL_OPTIONS_H_

@@ -1,0 +1,32 @@
+// The lines scencheck-all writes: GNU-style "PATH:LINE: error: TEXT" that
+// editors and problem matchers read, or GitHub Actions workflow commands.
+// Every line stays one line whatever bytes a path holds.
+#ifndef SCENCHECK_ALL_OUTPUT_FORMAT_H_
+#define SCENCHECK_ALL_OUTPUT_FORMAT_H_
+
+#include <string>
+#include <string_view>
+
+#include "report_reader.h"
+
+enum class OutputFormat { kGnu, kGithub };
+
+struct Totals {
+  unsigned long long checked = 0;
+  unsigned long long with_findings = 0;
+  unsigned long long findings = 0;
+  unsigned long long not_checked = 0;
+};
+
+// Control bytes (below 0x20, and 0x7F) as C escapes; all else as it is.
+std::string EscapeControlBytes(std::string_view text);
+
+// One finding, with its line end. line 0 means the finding is about the
+// whole file.
+std::string FormatFinding(OutputFormat format, std::string_view path, unsigned long long line,
+                          Severity severity, std::string_view text);
+
+// "N scripts checked, N with findings, N findings, N not checked".
+std::string FormatSummary(const Totals& totals);
+
+#endif  // SCENCHECK_ALL_OUTPUT_FORMAT_H_

@@ -1,0 +1,115 @@
+#include "walk.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr char kReportSuffix[] = "_check.txt";
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+  if (suffix.size() > text.size()) return false;
+  std::size_t start = text.size() - suffix.size();
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (AsciiLower(text[start + i]) != AsciiLower(suffix[i])) return false;
+  }
+  return true;
+}
+
+WalkItem NotChecked(const std::string& path, const std::string& reason) {
+  return {ItemKind::kNotChecked, path, "", reason};
+}
+
+}  // namespace
+
+bool IsReportName(const std::string& path) { return EndsWithIgnoringCase(path, kReportSuffix); }
+
+bool IsScriptName(const std::string& name, const std::vector<std::string>& extensions) {
+  if (IsReportName(name)) return false;
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const std::string& ext) { return EndsWithIgnoringCase(name, ext); });
+}
+
+Walker::Walker(std::vector<std::string> paths, std::vector<std::string> extensions)
+    : paths_(std::move(paths)), extensions_(std::move(extensions)) {}
+
+bool Walker::EnterFolder(const std::string& path, WalkItem* item) {
+  Frame frame;
+  frame.path = path;
+  std::string reason;
+  if (!ListFolder(path, &frame.entries, &reason)) {
+    *item = NotChecked(path, "cannot read the folder: " + reason);
+    return false;
+  }
+  std::sort(frame.entries.begin(), frame.entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  stack_.push_back(std::move(frame));
+  return true;
+}
+
+// Starts on a PATH; true when that gave an item at once.
+bool Walker::StartPath(const std::string& path, WalkItem* item) {
+  // Reports go by name: one named may not be made yet, by an earlier check.
+  if (IsReportName(path)) {
+    *item = {ItemKind::kSkippedReport, path, "", ""};
+    return true;
+  }
+  PathFacts facts = StatPath(path);
+  switch (facts.kind) {
+    case PathKind::kMissing:
+      *item = NotChecked(path, facts.reason);
+      return true;
+    case PathKind::kOther:
+      *item = NotChecked(path, "not a regular file or folder");
+      return true;
+    case PathKind::kFile:
+      *item = {ItemKind::kScript, path, facts.id, ""};
+      return true;
+    case PathKind::kFolder:
+      folder_path_ = path;
+      folder_had_script_ = false;
+      if (EnterFolder(path, item)) return false;
+      folder_path_.clear();
+      return true;
+  }
+  return false;
+}
+
+bool Walker::Next(WalkItem* item) {
+  for (;;) {
+    if (stack_.empty()) {
+      if (!folder_path_.empty()) {
+        std::string done = std::move(folder_path_);
+        folder_path_.clear();
+        if (!folder_had_script_) {
+          *item = NotChecked(done, "no script in this folder");
+          return true;
+        }
+      }
+      if (next_path_ == paths_.size()) return false;
+      if (StartPath(paths_[next_path_++], item)) return true;
+      continue;
+    }
+    Frame& top = stack_.back();
+    if (top.next == top.entries.size()) {
+      stack_.pop_back();
+      continue;
+    }
+    const FolderEntry& entry = top.entries[top.next++];
+    std::string path = JoinPath(top.path, entry.name);
+    if (entry.kind == EntryKind::kFolder) {
+      if (entry.name[0] == '.') continue;  // hidden
+      if (EnterFolder(path, item)) continue;
+      folder_had_script_ = true;  // said why; "no script" would mislead
+      return true;
+    }
+    if (entry.kind != EntryKind::kFile || !IsScriptName(entry.name, extensions_)) continue;
+    PathFacts facts = StatPath(path);
+    if (facts.kind != PathKind::kFile) continue;  // gone since the listing
+    folder_had_script_ = true;
+    *item = {ItemKind::kScript, path, facts.id, ""};
+    return true;
+  }
+}

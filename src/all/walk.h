@@ -1,0 +1,55 @@
+// Turns the PATHs given into the scripts to check, in order: each PATH as
+// given, and a folder depth first, each folder's entries sorted by the bytes
+// of their names. Only one folder's names are held per level of depth.
+#ifndef SCENCHECK_ALL_WALK_H_
+#define SCENCHECK_ALL_WALK_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "all_platform.h"
+
+enum class ItemKind {
+  kScript,         // to be checked
+  kNotChecked,     // reason says why
+  kSkippedReport,  // a check report named as a script
+};
+
+struct WalkItem {
+  ItemKind kind;
+  std::string path;    // display path, as given or found
+  std::string id;      // the script's file identity
+  std::string reason;
+};
+
+// Whether a name in a folder is a script: it ends in one of extensions
+// (ASCII case ignored) and is not a report.
+bool IsScriptName(const std::string& name, const std::vector<std::string>& extensions);
+// Whether a path names a check report, "*_check.txt", case ignored.
+bool IsReportName(const std::string& path);
+
+class Walker {
+ public:
+  Walker(std::vector<std::string> paths, std::vector<std::string> extensions);
+  // The next item, or false when every PATH is done.
+  bool Next(WalkItem* item);
+
+ private:
+  struct Frame {
+    std::string path;
+    std::vector<FolderEntry> entries;  // sorted
+    std::size_t next = 0;
+  };
+  bool StartPath(const std::string& path, WalkItem* item);
+  bool EnterFolder(const std::string& path, WalkItem* item);
+
+  std::vector<std::string> paths_;
+  std::vector<std::string> extensions_;
+  std::size_t next_path_ = 0;
+  std::vector<Frame> stack_;
+  std::string folder_path_;     // the PATH being walked, a folder
+  bool folder_had_script_ = false;
+};
+
+#endif  // SCENCHECK_ALL_WALK_H_

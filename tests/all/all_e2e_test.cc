@@ -1,0 +1,389 @@
+// Runs the built scencheck-all on fixture folders, on the native leg and on
+// the Windows leg under Wine, and compares its output, its status and the
+// reports it leaves with what single scencheck runs leave.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "expected_texts.h"
+#include "run_tool.h"
+#include "test_util.h"
+
+#ifndef SCENCHECK_ALL_EXE
+#error "SCENCHECK_ALL_EXE names the built scencheck-all"
+#endif
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kFaults = "／ 全角コメント\r\n＃bg 01\r\n  #bg 02\r\n\r\n#bg 03\r\n";
+const std::string kClean = "#bg 01\r\n「はい」\r\n";
+const std::string kFaultsOutput =
+    "|1: warning: '／' コメントが全角になっています\n"
+    "|2: error: '＃' コマンド命令が全角になっています\n"
+    "|3: error: コマンド命令が行の先頭になっていません\n"
+    "|5: error: コマンドの前の行に空白行が存在しています\n";
+
+// The UTF-8 text of a name as the program shows it on the leg under test:
+// CP932 bytes natively, UTF-8 under Windows; '|' stands for the separator
+// the walk puts between a folder and a name in it.
+std::string Shown(const std::string& utf8) {
+  std::string text;
+  for (char c : utf8) {
+    if (c == '|') {
+      text += OnWindowsLeg() ? '\\' : '/';
+    } else {
+      text += c;
+    }
+  }
+  if (OnWindowsLeg()) return text;
+  // Only the names are CP932; the texts of the findings are UTF-8.
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t colon = text.find(": ", start);
+    std::size_t lf = text.find('\n', start);
+    std::size_t name_end = std::min(colon, lf);
+    std::size_t digits = text.rfind(':', name_end == std::string::npos ? text.size() : name_end);
+    if (digits != std::string::npos && digits >= start && digits < name_end) name_end = digits;
+    out += Sjis(text.substr(start, name_end - start));
+    std::size_t line_end = lf == std::string::npos ? text.size() : lf + 1;
+    out += text.substr(name_end, line_end - name_end);
+    start = line_end;
+  }
+  return out;
+}
+
+struct AllCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // UTF-8 name, raw bytes
+  std::vector<std::string> args;                           // UTF-8
+  std::string output;                                      // UTF-8, see Shown
+  int status;
+  std::string not_on_windows = {};
+};
+
+std::string Summary(int checked, int with, int findings, int not_checked) {
+  return std::to_string(checked) + " scripts checked, " + std::to_string(with) + " with findings, " +
+         std::to_string(findings) + " findings, " + std::to_string(not_checked) + " not checked\n";
+}
+
+std::string Prefixed(const std::string& path, const std::string& lines) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t lf = lines.find('\n', start);
+    out += path + lines.substr(start + 1, lf + 1 - start - 1);
+    start = lf + 1;
+  }
+  return out;
+}
+
+std::vector<AllCase> Cases() {
+  return {
+      {"folder_of_scripts",
+       {{"g/faults.txt", Sjis(kFaults)},
+        {"g/clean.txt", Sjis(kClean)},
+        {"g/sub/EV02.TXT", Sjis("\r\n#a\r\n")},
+        {"g/.hidden/x.txt", Sjis(kFaults)},
+        {"g/old_check.txt", Sjis(kFaults)},
+        {"g/notes.md", Sjis(kFaults)},
+        {"g/第1話.txt", Sjis("＃a\r\n")}},
+       {"g"},
+       Prefixed("g|faults.txt:", kFaultsOutput) +
+           "g|sub|EV02.TXT:2: error: コマンドの前の行に空白行が存在しています\n"
+           "g|第1話.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+           Summary(4, 3, 6, 0),
+       1},
+      {"clean_scripts",
+       {{"a.txt", Sjis(kClean)}, {"b/c.txt", Sjis(kClean)}},
+       {"a.txt", "b"},
+       Summary(2, 0, 0, 0),
+       0},
+      {"extensions",
+       {{"g/a.ks", Sjis("＃a\r\n")}, {"g/b.KS", Sjis(kClean)}, {"g/c.txt", Sjis("＃a\r\n")}},
+       {"--ext", "ks", "g", "g/c.txt"},
+       "g|a.ks:1: error: '＃' コマンド命令が全角になっています\n"
+       "g/c.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+           Summary(3, 2, 2, 0),
+       1},
+      {"encodings",
+       {{"bom.txt", "\xef\xbb\xbf#a\r\n"},
+        {"utf8.txt", "#a\r\n「おはよう」\r\n"},  // UTF-8, as this file is
+        {"bad.txt", "#a\r\n#b\r\n\x81\x20\r\n"}},
+       {"bom.txt", "utf8.txt", "bad.txt"},
+       "bom.txt: warning: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+       "without one; its check cannot be trusted\n"
+       "utf8.txt: warning: looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be "
+       "trusted\n"
+       "bad.txt: warning: holds bytes that are not Shift-JIS, first on line 3; its check cannot be "
+       "trusted\n" +
+           Summary(3, 3, 3, 0),
+       1},
+      // The check counts a line of over 1022 bytes as several; an editor
+      // shows one.
+      {"lines_as_an_editor_shows_them",
+       {{"p.txt", std::string(2500, 'x') + "\r\n" + std::string(1022, 'y') + "\r\n\r\n#b\r\n" +
+                      Sjis("＃c\r\n")}},
+       {"p.txt"},
+       "p.txt:4: error: コマンドの前の行に空白行が存在しています\n"
+       "p.txt:5: error: '＃' コマンド命令が全角になっています\n" +
+           Summary(1, 1, 2, 0),
+       1},
+      {"paths_not_checked",
+       {{"a.txt", Sjis(kClean)}, {"a_check.txt", ""}, {"empty/x.md", ""}},
+       {"none.txt", "", "a.txt", "A_CHECK.TXT", "empty"},
+       "none.txt: error: not checked: no such file or folder\n"
+       ": error: not checked: no such file or folder\n"
+       "A_CHECK.TXT: warning: skipped: a check report, not a script\n"
+       "empty: error: not checked: no script in this folder\n" +
+           Summary(1, 0, 0, 3),
+       2},
+      {"device_named_as_script",
+       {},
+       {"/dev/null"},
+       "/dev/null: error: not checked: not a regular file or folder\n" + Summary(0, 0, 0, 1),
+       2,
+       "no /dev/null under Windows"},
+      // a.txt and a.ks write one report; a script named twice is checked once.
+      {"shared_report",
+       {{"a.txt", Sjis("＃a\r\n")}, {"a.ks", Sjis(kClean)}},
+       {"--ext", ".txt,.ks", "a.txt", ".", "./a.txt"},
+       "a.txt:1: error: '＃' コマンド命令が全角になっています\n"
+       ".|a.ks: warning: shares one report, .|a_check.txt, with a.txt; only this check's report "
+       "remains\n" +
+           Summary(2, 1, 1, 0),
+       1},
+      {"names_with_spaces_and_marks",
+       {{"g/a b %c,d.txt", Sjis("＃a\r\n")}, {"g/x' y.txt", Sjis("＃a\r\n")}},
+       {"g"},
+       "g|a b %c,d.txt:1: error: '＃' コマンド命令が全角になっています\n"
+       "g|x' y.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+           Summary(2, 2, 2, 0),
+       1},
+      {"names_windows_forbids",
+       {{"g/q\"x:y.txt", Sjis("＃a\r\n")}, {"g/new\nline.txt", Sjis("＃a\r\n")}},
+       {"g"},
+       "g|new\\nline.txt:1: error: '＃' コマンド命令が全角になっています\n"
+       "g|q\"x:y.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+           Summary(2, 2, 2, 0),
+       1,
+       "Windows names hold no quote, colon or line feed"},
+      {"github_format",
+       {{"g/a%b,c.txt", Sjis("＃a\r\n")}, {"g/ok.txt", "\xef\xbb\xbf"}},
+       {"--format", "github", "g", "none"},
+       "::error file=g|a%25b%2Cc.txt,line=1::'＃' コマンド命令が全角になっています\n"
+       "::warning file=g|ok.txt::starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+       "without one; its check cannot be trusted\n"
+       "::error file=none::not checked: no such file or folder\n" +
+           Summary(2, 2, 2, 1),
+       2},
+      {"path_list",
+       {{"list.txt", "a.txt\r\n\r\nb.txt\r\n"}, {"a.txt", Sjis("＃a\r\n")}, {"b.txt", Sjis(kClean)}},
+       {"@list.txt"},
+       "a.txt:1: error: '＃' コマンド命令が全角になっています\n" + Summary(2, 1, 1, 0),
+       1},
+  };
+}
+
+void PrintTo(const AllCase& c, std::ostream* os) { *os << c.name; }
+
+void MakeFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [name, bytes] : files) {
+    std::string host = dir / HostName(name);
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    WriteBytes(host, bytes);
+  }
+}
+
+class AllEndToEndTest : public testing::TestWithParam<AllCase> {};
+
+TEST_P(AllEndToEndTest, OutputStatusAndReports) {
+  const AllCase& c = GetParam();
+  if (OnWindowsLeg() && !c.not_on_windows.empty()) GTEST_SKIP() << c.not_on_windows;
+  TempDir dir;
+  MakeFiles(dir, c.files);
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(ToolArgument(a));
+  RunResult result = RunScencheckAll(dir.path(), args);
+  EXPECT_EQ(result.console, Shown(c.output));
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllEndToEndTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<AllCase>& p) { return p.param.name; });
+
+// A folder of many scripts with faults here and there.
+void MakeGame(const TempDir& dir, int scripts) {
+  for (int i = 0; i < scripts; ++i) {
+    std::string text;
+    for (int line = 0; line < 40 + i % 17; ++line) {
+      int kind = (i * 31 + line * 7) % 53;
+      text += kind == 0 ? "＃bg\r\n" : kind == 1 ? "\r\n#bg\r\n" : kind == 2 ? "／ x\r\n" : "「台詞」\r\n";
+    }
+    std::string name = "game/" + std::string(i % 3 == 0 ? "a/" : "b/") + "ev" + std::to_string(i) + ".txt";
+    MakeFiles(dir, {{name, Sjis(text)}});
+  }
+}
+
+TEST(AllEndToEnd, ReportsAreThoseOfSingleRunsAndOutputIsTheSameForEveryJobCount) {
+  TempDir dir;
+  MakeGame(dir, 48);
+  RunResult one = RunScencheckAll(dir.path(), {"-j", "1", "game"});
+  RunResult eight = RunScencheckAll(dir.path(), {"-j8", "game"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(eight.status, 1);
+  EXPECT_EQ(one.console, eight.console);
+  EXPECT_NE(one.console.find(Summary(48, 48, 0, 0).substr(0, 30)), std::string::npos) << one.console;
+  // Each report byte for byte as a single run on the same path leaves it.
+  TempDir single;
+  MakeGame(single, 48);
+  for (const char* sub : {"a", "b"}) {
+    for (const std::string& name : Entries(dir / ("game/" + std::string(sub)))) {
+      if (name.find("_check") != std::string::npos) continue;
+      std::string stem = name.substr(0, name.size() - 4);
+      std::string sep = OnWindowsLeg() ? "\\" : "/";
+      RunScencheck(single.path(), {"game" + sep + sub + sep + name});
+      std::string report = "game/" + std::string(sub) + "/" + stem + "_check.txt";
+      EXPECT_EQ(ReadBytes(dir / report), ReadBytes(single / report)) << report;
+    }
+  }
+}
+
+TEST(AllEndToEnd, ChecksThatFail) {
+  TempDir dir;
+  const std::string long_dir(200, 'd');
+  // big.txt's console runs to megabytes before its failure line.
+  std::string big;
+  for (int i = 0; i < 100000; ++i) big += "#bg 01 " + std::to_string(i) + "\r\n";
+  MakeFiles(dir, {{long_dir + "/" + std::string(49, 'e') + ".txt", "#a\r\n"},
+                  {"w.txt", "#a\r\n"},
+                  {"big.txt", big},
+                  {"locked.txt", "#a\r\n"}});
+  MakeDirectory(dir / "w_check.txt");
+  MakeDirectory(dir / "big_check.txt");
+  ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0), 0);
+  RunResult result = RunScencheckAll(dir.path(), {long_dir, "w.txt", "big.txt", "locked.txt"});
+  std::string expected =
+      long_dir + "|" + std::string(49, 'e') +
+      ".txt: error: not checked: the report path would be longer than 259 bytes\n"
+      "w.txt: error: not checked: report entries were lost\n"
+      "big.txt: error: not checked: report entries were lost\n";
+  bool root = geteuid() == 0;
+  if (!root) expected += "locked.txt: error: not checked: cannot be opened\n";
+  expected += Summary(root ? 1 : 0, 0, 0, root ? 3 : 4);
+  if (OnWindowsLeg()) {
+    // Under Wine the long path is longer than Windows allows in the first place.
+    EXPECT_EQ(result.status, 2);
+    return;
+  }
+  EXPECT_EQ(result.console, Shown(expected));
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST(AllEndToEnd, UsageErrors) {
+  TempDir dir;
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "scencheck-all: no PATH given (see --help)\n"},
+      {{"--frob", "a"}, "scencheck-all: unknown option '--frob' (see --help)\n"},
+      {{"-j", "0", "a"}, "scencheck-all: -j needs a number from 1 to 9999, not '0' (see --help)\n"},
+      {{"a", "-j"}, "scencheck-all: -j needs a number (see --help)\n"},
+      {{"@none"}, "scencheck-all: cannot read @none: no such file or folder (see --help)\n"},
+  };
+  for (const auto& [args, error] : cases) {
+    RunResult result = RunScencheckAll(dir.path(), args);
+    EXPECT_EQ(result.status, 2);
+    std::string errors = result.errors;
+    if (OnWindowsLeg()) errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
+    EXPECT_EQ(errors, error);
+    EXPECT_EQ(result.console, "");
+  }
+  EXPECT_TRUE(Entries(dir.path()).empty());
+  RunResult help = RunScencheckAll(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.console.rfind("Usage: scencheck-all [OPTIONS] PATH...\n", 0), 0u);
+  RunResult version = RunScencheckAll(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.console.rfind("scencheck-all ", 0), 0u);
+}
+
+TEST(AllEndToEnd, WithoutScencheckBesideIt) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the leg's folder holds both programs";
+  TempDir bin;
+  std::filesystem::copy_file(SCENCHECK_ALL_EXE, bin / "scencheck-all");
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "#a\r\n");
+  RunResult result = RunScencheckAll(dir.path(), {"a.txt"}, bin / "scencheck-all");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors, "scencheck-all: cannot find scencheck beside scencheck-all: " +
+                               bin.path() + "/scencheck\n");
+  EXPECT_EQ(result.console, "");
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"a.txt"}));
+}
+
+TEST(AllEndToEnd, FifoIsNotOpened) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "no FIFO in a Windows folder";
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "p.txt").c_str(), 0600), 0);
+  MakeDirectory(dir / "g");
+  ASSERT_EQ(mkfifo((dir / "g/q.txt").c_str(), 0600), 0);
+  WriteBytes(dir / "g/a.txt", "#a\r\n");
+  RunResult result = RunScencheckAll(dir.path(), {"p.txt", "g"});
+  EXPECT_EQ(result.console,
+            "p.txt: error: not checked: not a regular file or folder\n" + Summary(1, 0, 0, 1));
+  EXPECT_EQ(result.status, 2);
+}
+
+TEST(AllEndToEnd, NameOutsideTheCodePage) {
+  if (!OnWindowsLeg()) GTEST_SKIP() << "names are bytes on POSIX";
+  TempDir dir;
+  MakeFiles(dir, {{"g/𠮷.txt", "#a\r\n"}, {"g/吉.txt", Sjis("＃a\r\n")}});
+  RunResult result = RunScencheckAll(dir.path(), {"g"});
+  EXPECT_EQ(result.console,
+            "g\\吉.txt:1: error: '＃' コマンド命令が全角になっています\n"
+            "g\\𠮷.txt: error: not checked: the name cannot be held by the code page\n" +
+                Summary(1, 1, 1, 1));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
+}
+
+// 100,000 scripts in one folder: the output streams in order and memory
+// stays with the folder's names.
+TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "native leg only";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
+#endif
+#endif
+  TempDir dir;
+  MakeDirectory(dir / "g");
+  const int count = 100000;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "g/s%06d.txt", i);
+    WriteBytes(dir / name, i % 1000 == 7 ? "\r\n#a\r\n" : "#a\r\n");
+  }
+  RunResult result = RunScencheckAll(dir.path(), {"g"});
+  EXPECT_EQ(result.status, 1);
+  std::string expected;
+  for (int i = 7; i < count; i += 1000) {
+    char line[80];
+    std::snprintf(line, sizeof line, "g/s%06d.txt:2: error: ", i);
+    expected += line + "コマンドの前の行に空白行が存在しています\n"s;
+  }
+  expected += Summary(count, count / 1000, count / 1000, 0);
+  EXPECT_TRUE(result.console == expected) << result.console.substr(0, 500);
+  EXPECT_LT(result.peak_rss_kib, 64 * 1024);
+}
+
+}  // namespace
