@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "run_state.h"
-#include "special_bytes.h"
+#include "line_reader.h"
 
 namespace {
 
