@@ -2,6 +2,7 @@
 #include "platform_memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ std::map<int, Handle> handles;
 int next_handle = 3;
 unsigned long long next_index = 1;
 std::size_t read_chunk = 1 << 16;
+std::size_t failing_read = SIZE_MAX;
 std::string console;
 int existing_opens = 0;
 int failing_open = -1;
@@ -65,6 +67,7 @@ void ResetMemoryPlatform() {
   directories.clear();
   handles.clear();
   read_chunk = 1 << 16;
+  failing_read = SIZE_MAX;
   console.clear();
   existing_opens = 0;
   failing_open = -1;
@@ -82,6 +85,7 @@ const std::string* MemoryFile(const std::string& path) {
 }
 
 void SetMemoryReadChunk(std::size_t bytes) { read_chunk = std::max<std::size_t>(bytes, 1); }
+void SetMemoryFailingRead(std::size_t after) { failing_read = after; }
 void SetMemoryFailingEntry(int time, EntryFailure how, std::size_t keep) {
   failing_open = time;
   failure = how;
@@ -108,7 +112,8 @@ long ReadInput(int handle, char* buffer, std::size_t size) {
   if (it == handles.end() || !it->second.reading) return -1;
   Handle& h = it->second;
   const std::string& bytes = h.node->bytes;
-  std::size_t n = std::min({size, read_chunk, bytes.size() - h.pos});
+  if (h.pos >= failing_read) return -1;
+  std::size_t n = std::min({size, read_chunk, bytes.size() - h.pos, failing_read - h.pos});
   std::memcpy(buffer, bytes.data() + h.pos, n);
   h.pos += n;
   return static_cast<long>(n);

@@ -18,6 +18,10 @@ const std::string* MemoryFile(const std::string& path);
 // fall where the fuzzer likes.
 void SetMemoryReadChunk(std::size_t bytes);
 
+// Reads fail once `after` bytes of a file have been read through a handle,
+// as a disk that goes bad part way does.
+void SetMemoryFailingRead(std::size_t after);
+
 // How the report's open for one entry goes wrong.
 enum class EntryFailure {
   kOpen,              // the open fails, as when a folder stands at the path

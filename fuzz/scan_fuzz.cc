@@ -7,7 +7,10 @@
 // For a third of the inputs, picked by a hash, one report entry cannot be
 // written: its open fails, or its write fails part way. That entry alone is
 // missing, or, when taking its bytes back fails too, only its first bytes
-// stand; the console ends with the write failure and the status is 1. (A console that fails is not tried here: the
+// stand; the console ends with the write failure and the status is 1. For
+// another third the script's reading fails part way: the lines read before
+// are checked, the verdict is missing, the console ends with the read
+// failure and the status is 1. (A console that fails is not tried here: the
 // console stays lost for the rest of the process, as it should in a run, so
 // later inputs would not be judged on their own; the end-to-end and failure
 // tests cover it with real pipes and /dev/full.)
@@ -20,10 +23,9 @@
 
 #include "messages.h"
 #include "platform_memory.h"
+#include "run.h"
 #include "script_model.h"
 
-// The tool's entry point, renamed for this target.
-int ScencheckMain(int argc, char* argv[]);
 
 namespace {
 
@@ -73,13 +75,33 @@ void RequireSame(const std::string& got, const std::string& want, const char* wh
   std::abort();
 }
 
+// What a run reads of a script whose reading fails after `after` bytes:
+// the lines that ended before, as a prefix of the script gives them. A
+// line the failure cuts short is lost; 0x1A before it ends the script well.
+ScriptModel ModelCutScript(const std::string& script, std::size_t after) {
+  ScriptModel model = ModelScript(script.substr(0, after));
+  if (!model.lines.empty() && model.lines.back().back() != '\n') {
+    const std::size_t kept = model.lines.size() - 1;
+    model.lines.pop_back();
+    while (!model.faults.empty() && model.faults.back().line >= kept) model.faults.pop_back();
+  }
+  return model;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string script(reinterpret_cast<const char*>(data), size);
   static const ReportTexts texts = Texts();
-  const ScriptModel model = ModelScript(script);
+  const std::uint64_t hash = Hash(data, size);
+  // A third of the inputs have their reading fail part way, unless a 0x1A
+  // before that point ends the script first.
+  const std::size_t read_fails_at = static_cast<std::size_t>(hash >> 24) % (size + 1);
+  const bool read_fails =
+      hash % 3 == 1 && script.find('\x1a') >= read_fails_at;
+  const ScriptModel model = read_fails ? ModelCutScript(script, read_fails_at) : ModelScript(script);
   std::vector<std::string> entries = ModelReportEntries(kScript, model, texts);
+  if (read_fails) entries.pop_back();  // no verdict
   const std::string echo = "argv[0]=scencheck\nargv[1]=" + std::string(kScript) + "\n" + kScript +
                            "\n" + ModelEcho(model);
 
@@ -89,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Short reads of a size that moves with the input put block boundaries
   // inside CR LF pairs and two-byte characters.
   SetMemoryReadChunk(1 + size % 97);
-  const std::uint64_t hash = Hash(data, size);
+  if (hash % 3 == 1) SetMemoryFailingRead(read_fails_at);
   const bool lose_entry = hash % 3 == 0;
   if (lose_entry) {
     const std::size_t lost = static_cast<std::size_t>(hash >> 8) % entries.size();
@@ -107,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char arg1[sizeof kScript];
   std::snprintf(arg1, sizeof arg1, "%s", kScript);
   char* argv[] = {arg0, arg1, nullptr};
-  const int status = ScencheckMain(2, argv);
+  const int status = RunCheck(2, argv);
 
   Require(OpenMemoryHandles() == 0, "a handle was left open");
   const std::string* report = MemoryFile(kReport);
@@ -118,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lose_entry) {
     Require(status == 1, "status is not 1 with a lost entry");
     RequireSame(MemoryStdout(), echo + "ERROR:WriteCheck()\n", "console");
+  } else if (read_fails) {
+    Require(status == 1, "status is not 1 after a failed read");
+    RequireSame(MemoryStdout(), echo + "ERROR:fgets()\nERROR:ReadSce()\n", "console");
   } else {
     Require(status == 0, "status is not 0");
     RequireSame(MemoryStdout(), echo, "console");
