@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
 #include "platform_memory.h"
 #include "run.h"
 #include "script_model.h"
@@ -31,23 +30,6 @@ namespace {
 
 const char kScript[] = "s.txt";
 const char kReport[] = "s_check.txt";
-
-std::string Entry(const char* label, const char* text) {
-  return std::string(label) + kEntryColon + text;
-}
-
-ReportTexts Texts() {
-  ReportTexts t;
-  t.start_suffix = std::string(kEntryColon) + kTextChecking;
-  t.fault_entry[static_cast<int>(Fault::kCommentFullWidth)] = Entry(kLabelWarning, kTextCommentFullWidth);
-  t.fault_entry[static_cast<int>(Fault::kBlankBeforeCommand)] = Entry(kLabelError, kTextBlankBeforeCommand);
-  t.fault_entry[static_cast<int>(Fault::kCommandFullWidth)] = Entry(kLabelError, kTextCommandFullWidth);
-  t.fault_entry[static_cast<int>(Fault::kCommandNotAtStart)] = Entry(kLabelError, kTextCommandNotAtStart);
-  t.record_suffix = std::string(kLineLabelSuffix) + kEntryColon;
-  t.verdict_ok = Entry(kLabelResult, kTextOk);
-  t.verdict_errors = Entry(kLabelResult, kTextErrors);
-  return t;
-}
 
 // Where two byte strings first differ, for the crash report.
 std::size_t FirstDifference(const std::string& a, const std::string& b) {
@@ -92,7 +74,7 @@ ScriptModel ModelCutScript(const std::string& script, std::size_t after) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string script(reinterpret_cast<const char*>(data), size);
-  static const ReportTexts texts = Texts();
+  static const ReportTexts texts = ExpectedReportTexts();
   const std::uint64_t hash = Hash(data, size);
   // A third of the inputs have their reading fail part way, unless a 0x1A
   // before that point ends the script first.

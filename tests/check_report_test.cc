@@ -13,6 +13,7 @@
 
 #include "platform.h"
 #include "run_state.h"
+#include "script_model.h"
 #include "test_util.h"
 
 namespace {
@@ -88,13 +89,8 @@ TEST_F(CheckReportTest, LongEntryIsWrittenWhole) {
   // Line feeds at every position of the writer's buffer.
   std::string label;
   for (int i = 0; i < 3000; ++i) label += (i % 7 == 0) ? "\n" : "abc";
-  std::string expected;
-  for (char c : label) {
-    if (c == '\n') expected += '\r';
-    expected += c;
-  }
   ASSERT_EQ(WriteCheck(label.c_str(), "t"), 1);
-  EXPECT_EQ(Report(), expected + "\x81\x46t\r\n");
+  EXPECT_EQ(Report(), WithCrLf(label) + "\x81\x46t\r\n");
 }
 
 // What stands at the report's path when the run starts, what the delete

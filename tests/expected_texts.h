@@ -5,6 +5,8 @@
 
 #include <string>
 
+inline const std::string kStartSuffix = "：チェックします";
+inline const std::string kRecordSuffix = "行目：";
 inline const std::string kOkVerdict = "結果：ＯＫ！！！\n";
 inline const std::string kErrorVerdict = "結果：エラーが発生しています\n";
 inline const std::string kBlankError = "ERROR：コマンドの前の行に空白行が存在しています\n";

@@ -34,19 +34,6 @@ std::string Echo(const std::vector<std::string>& args) {
   return echo;
 }
 
-ReportTexts Texts() {
-  ReportTexts t;
-  t.start_suffix = Sjis("：チェックします");
-  t.fault_entry[static_cast<int>(Fault::kCommentFullWidth)] = Sjis("WORNING：'／' コメントが全角になっています");
-  t.fault_entry[static_cast<int>(Fault::kBlankBeforeCommand)] = Sjis("ERROR：コマンドの前の行に空白行が存在しています");
-  t.fault_entry[static_cast<int>(Fault::kCommandFullWidth)] = Sjis("ERROR：'＃' コマンド命令が全角になっています");
-  t.fault_entry[static_cast<int>(Fault::kCommandNotAtStart)] = Sjis("ERROR：コマンド命令が行の先頭になっていません");
-  t.record_suffix = Sjis("行目：");
-  t.verdict_ok = Sjis("結果：ＯＫ！！！");
-  t.verdict_errors = Sjis("結果：エラーが発生しています");
-  return t;
-}
-
 // Random bytes drawn from alphabet, or from all 256 values if it is empty.
 std::string RandomBytes(unsigned seed, std::size_t size, const std::string& alphabet = "") {
   std::mt19937 gen(seed);
@@ -102,7 +89,7 @@ TEST_P(HostileBytesTest, MatchesThePlainReading) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.console, Echo({"s.txt"}) + "s.txt\n" + ModelEcho(model));
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ModelReport("s.txt", model, Texts()));
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ModelReport("s.txt", model, ExpectedReportTexts()));
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"s.txt", "s_check.txt"}));
 }
 
@@ -250,7 +237,7 @@ TEST(HostileConsole, NoStandardOutputAtAll) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(ReadBytes(dir / "s.txt"), script);
-  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ModelReport("s.txt", ModelScript(script), Texts()));
+  EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ModelReport("s.txt", ModelScript(script), ExpectedReportTexts()));
 
   // ... and, when there is no script, the report, which must receive no
   // console bytes.
@@ -392,7 +379,7 @@ TEST(HostileReport, SwappedWhileALongRunGoesOn) {
   std::string script;
   for (int i = 0; i < 200000; ++i) script += "\x81\x94x\r\n";  // ＃x
   const std::vector<std::string> entries =
-      ModelReportEntries("d/s.txt", ModelScript(script), Texts());
+      ModelReportEntries("d/s.txt", ModelScript(script), ExpectedReportTexts());
   for (bool swap_folder : {false, true}) {
     SCOPED_TRACE(swap_folder ? "folder replaced" : "report replaced by a link");
     TempDir dir;
@@ -445,8 +432,8 @@ TEST(HostileReport, TwentyOverlappingPairs) {
     script_txt += "\r\n#txt\r\n";
     script_ks += "\x81\x94ks\r\n";
   }
-  const std::string report_txt = ModelReport("s.txt", ModelScript(script_txt), Texts());
-  const std::string report_ks = ModelReport("s.ks", ModelScript(script_ks), Texts());
+  const std::string report_txt = ModelReport("s.txt", ModelScript(script_txt), ExpectedReportTexts());
+  const std::string report_ks = ModelReport("s.ks", ModelScript(script_ks), ExpectedReportTexts());
   int passed_pairs = 0;
   for (int pair = 0; pair < 20; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
@@ -491,7 +478,7 @@ void ExpectWholeEntriesWhenFull(const TempDir& dir, RunOptions options) {
   EXPECT_EQ(result.console, Echo({"s.txt"}) + "s.txt\n" + ModelEcho(ModelScript(script)) +
                                 "ERROR:WriteCheck()\n");
   const std::vector<std::string> entries =
-      ModelReportEntries("s.txt", ModelScript(script), Texts());
+      ModelReportEntries("s.txt", ModelScript(script), ExpectedReportTexts());
   std::size_t kept = 0;
   EXPECT_TRUE(IsWholeEntries(ReadBytes(dir / "s_check.txt"), entries, &kept))
       << "the report ends in part of an entry";

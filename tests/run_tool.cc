@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "script_model.h"
 #include "test_util.h"
 
 namespace {
@@ -78,12 +79,7 @@ std::string ConsoleBytes(const std::string& utf8) {
     text.replace(0, native_argv0.size(),
                  "argv[0]=" + WinePath(WindowsLegDir() + "/scencheck.exe") + "\n");
   }
-  std::string out;
-  for (char c : Sjis(text)) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+  return WithCrLf(Sjis(text));
 }
 
 namespace {

@@ -1,5 +1,12 @@
 #include "script_model.h"
 
+#include <iconv.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "expected_texts.h"
+
 namespace {
 
 constexpr std::size_t kPieceBytes = 1022;
@@ -32,6 +39,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+}  // namespace
+
 std::string WithCrLf(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -41,7 +50,40 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-}  // namespace
+bool ToCp932(const std::string& utf8, std::string* out) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::vector<char> in(utf8.begin(), utf8.end());
+  std::vector<char> converted(utf8.size() * 2 + 16);
+  char* in_ptr = in.data();
+  size_t in_left = in.size();
+  char* out_ptr = converted.data();
+  size_t out_left = converted.size();
+  bool ok = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  out->assign(converted.data(), converted.size() - out_left);
+  return ok;
+}
+
+ReportTexts ExpectedReportTexts() {
+  // The expected entries end in a line feed; the model adds its own.
+  auto entry = [](const std::string& utf8) {
+    std::string bytes;
+    if (!ToCp932(utf8, &bytes)) std::abort();
+    if (!bytes.empty() && bytes.back() == '\n') bytes.pop_back();
+    return bytes;
+  };
+  ReportTexts t;
+  t.start_suffix = entry(kStartSuffix);
+  t.fault_entry[static_cast<int>(Fault::kCommentFullWidth)] = entry(kFullWidthComment);
+  t.fault_entry[static_cast<int>(Fault::kBlankBeforeCommand)] = entry(kBlankError);
+  t.fault_entry[static_cast<int>(Fault::kCommandFullWidth)] = entry(kFullWidthCommand);
+  t.fault_entry[static_cast<int>(Fault::kCommandNotAtStart)] = entry(kNotAtStart);
+  t.record_suffix = entry(kRecordSuffix);
+  t.verdict_ok = entry(kOkVerdict);
+  t.verdict_errors = entry(kErrorVerdict);
+  return t;
+}
 
 std::string Visible(const std::string& line) { return line.substr(0, line.find('\0')); }
 

@@ -22,6 +22,13 @@ struct ScriptModel {
 
 ScriptModel ModelScript(const std::string& bytes);
 
+// Text as a report or a Windows console holds it: every LF as CR LF.
+std::string WithCrLf(const std::string& text);
+
+// The CP932 bytes of a UTF-8 text, by iconv, apart from the tool's own
+// tables. False when iconv cannot convert the whole text.
+bool ToCp932(const std::string& utf8, std::string* out);
+
 // A line as the tool uses it after reading: up to its first zero byte.
 std::string Visible(const std::string& line);
 
@@ -36,6 +43,9 @@ struct ReportTexts {
   std::string verdict_ok;
   std::string verdict_errors;
 };
+
+// The fixed texts as the tests expect them (expected_texts.h), in CP932.
+ReportTexts ExpectedReportTexts();
 
 // The entries of the report of a run on the script at path, in order, each
 // with its CR LF line ends; joined, they are the whole report.

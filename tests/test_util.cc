@@ -1,7 +1,6 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -17,34 +16,15 @@
 #include "check_report.h"
 #include "line_rules.h"
 #include "run_state.h"
+#include "script_model.h"
 
 std::string Sjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv has no CP932";
-    return std::string();
-  }
-  std::vector<char> in(utf8.begin(), utf8.end());
-  std::vector<char> out(utf8.size() * 2 + 16);
-  char* in_ptr = in.data();
-  size_t in_left = in.size();
-  char* out_ptr = out.data();
-  size_t out_left = out.size();
-  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) {
-    ADD_FAILURE() << "iconv cannot convert: " << utf8;
-  }
-  iconv_close(cd);
-  return std::string(out.data(), out.size() - out_left);
+  std::string bytes;
+  if (!ToCp932(utf8, &bytes)) ADD_FAILURE() << "iconv cannot convert: " << utf8;
+  return bytes;
 }
 
-std::string ReportBytes(const std::string& utf8) {
-  std::string out;
-  for (char c : Sjis(utf8)) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+std::string ReportBytes(const std::string& utf8) { return WithCrLf(Sjis(utf8)); }
 
 long ReadFake(void* source, char* buffer, std::size_t size) {
   FakeSource* fake = static_cast<FakeSource*>(source);
