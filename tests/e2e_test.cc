@@ -22,6 +22,8 @@ namespace {
 using namespace std::string_literals;
 
 // Every name, argument and text below is UTF-8 and reaches the tool in CP932.
+// A case is built up from its name: what lies in its folder before the run,
+// the arguments, and what the run must leave.
 struct E2eCase {
   std::string name;
   std::vector<std::pair<std::string, std::string>> files;  // made before the run
@@ -29,11 +31,47 @@ struct E2eCase {
   std::vector<std::string> args;
   std::string report_name;  // the report expected afterwards, or ""
   std::string report;       // its text, LF standing for CR LF
-  std::string console;
-  int status;
+  std::string console;      // what follows the echo of the arguments
+  int status = 0;
   // Why the case cannot hold on the Windows leg, where it is then skipped.
-  std::string not_on_windows = {};
+  std::string not_on_windows;
+
+  E2eCase& File(const std::string& file, const std::string& text) {
+    files.emplace_back(file, text);
+    return *this;
+  }
+  E2eCase& Dir(const std::string& dir) {
+    dirs.push_back(dir);
+    return *this;
+  }
+  E2eCase& Args(const std::vector<std::string>& list) {
+    args = list;
+    return *this;
+  }
+  E2eCase& Report(const std::string& file, const std::string& text) {
+    report_name = file;
+    report = text;
+    return *this;
+  }
+  E2eCase& Console(const std::string& text) {
+    console = text;
+    return *this;
+  }
+  E2eCase& Status(int code) {
+    status = code;
+    return *this;
+  }
+  E2eCase& NotOnWindows(const std::string& why) {
+    not_on_windows = why;
+    return *this;
+  }
 };
+
+E2eCase Case(const std::string& name) {
+  E2eCase c;
+  c.name = name;
+  return c;
+}
 
 const std::string kTypicalScript =
     "// 第一話 冒頭\r\n"
@@ -51,172 +89,126 @@ const std::string kTypicalScript =
     "#bg 02\r\n";
 
 const std::string kLongDir(200, 'd');
+// Scripts in it whose reports' paths are 259 and 260 bytes long.
+const std::string kStem259 = kLongDir + "/" + std::string(48, 'e');
+const std::string kStem260 = kLongDir + "/" + std::string(49, 'e');
 
 std::vector<E2eCase> Cases() {
   return {
-      {"typical_run",
-       {{"ev01.txt", kTypicalScript}},
-       {},
-       {"ev01.txt"},
-       "ev01_check.txt",
-       "ev01.txt：チェックします\n" + kBlankError + "13行目：#bg 02\n\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n"
-       "// 第一話 冒頭\n\n#bg 01\n\n「おはよう」\n\n/ 台詞\n\n「今日もいい天気だね」\n\n"
-       "#se bird\n\n「そうだね」\n\n\n\n「行こうか」\n\n   \n\n「うん」\n\n\n\n#bg 02\n\n",
-       0},
-      {"clean_script_replaces_old_report",
-       {{"clean.txt", "#bg 01\r\n「はい」\r\n"}, {"clean_check.txt", "old entries\r\n"}},
-       {},
-       {"clean.txt"},
-       "clean_check.txt",
-       "clean.txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=clean.txt\nclean.txt\n#bg 01\n\n「はい」\n\n",
-       0},
-      {"four_faults",
-       {{"f.txt", "／ 全角コメント\r\n＃bg 01\r\n  #bg 02\r\n\r\n#bg 03\r\n"}},
-       {},
-       {"f.txt"},
-       "f_check.txt",
-       "f.txt：チェックします\n" + kFullWidthComment + "1行目：／ 全角コメント\n\n" +
-           kFullWidthCommand + "2行目：＃bg 01\n\n" + kNotAtStart + "3行目：  #bg 02\n\n" +
-           kBlankError + "5行目：#bg 03\n\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=f.txt\nf.txt\n"
-       "／ 全角コメント\n\n＃bg 01\n\n  #bg 02\n\n\n\n#bg 03\n\n",
-       0},
-      {"empty_script",
-       {{"e.txt", ""}},
-       {},
-       {"e.txt"},
-       "e_check.txt",
-       "e.txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=e.txt\ne.txt\n",
-       0},
-      {"missing_script_deletes_old_report",
-       {{"none_check.txt", "old\r\n"}},
-       {},
-       {"none.txt"},
-       "none_check.txt",
-       "none.txt：チェックします\n",
-       "argv[0]=scencheck\nargv[1]=none.txt\nnone.txt\n" + kOpenFailed,
-       1},
-      {"directory_as_script",
-       {},
-       {"scen.txt"},
-       {"scen.txt"},
-       "scen_check.txt",
-       "scen.txt：チェックします\n",
-       "argv[0]=scencheck\nargv[1]=scen.txt\nscen.txt\n" + kOpenFailed,
-       1},
-      {"no_argument", {}, {}, {}, "", "", "argv[0]=scencheck\n", 0},
-      {"three_arguments",
-       {{"a.txt", "x\r\n"}},
-       {},
-       {"a.txt", "b.txt", "%s%n"},
-       "a_check.txt",
-       "a.txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=a.txt\nargv[2]=b.txt\nargv[3]=%s%n\na.txt\nx\n\n",
-       0},
+      Case("typical_run")
+          .File("ev01.txt", kTypicalScript)
+          .Args({"ev01.txt"})
+          .Report("ev01_check.txt", "ev01.txt：チェックします\n" + kBlankError + "13行目：#bg 02\n\n" + kErrorVerdict)
+          .Console("ev01.txt\n"
+              "// 第一話 冒頭\n\n#bg 01\n\n「おはよう」\n\n/ 台詞\n\n「今日もいい天気だね」\n\n"
+              "#se bird\n\n「そうだね」\n\n\n\n「行こうか」\n\n   \n\n「うん」\n\n\n\n#bg 02\n\n"),
+      Case("clean_script_replaces_old_report")
+          .File("clean.txt", "#bg 01\r\n「はい」\r\n")
+          .File("clean_check.txt", "old entries\r\n")
+          .Args({"clean.txt"})
+          .Report("clean_check.txt", "clean.txt：チェックします\n" + kOkVerdict)
+          .Console("clean.txt\n#bg 01\n\n「はい」\n\n"),
+      Case("four_faults")
+          .File("f.txt", "／ 全角コメント\r\n＃bg 01\r\n  #bg 02\r\n\r\n#bg 03\r\n")
+          .Args({"f.txt"})
+          .Report("f_check.txt", "f.txt：チェックします\n" + kFullWidthComment + "1行目：／ 全角コメント\n\n" +
+              kFullWidthCommand + "2行目：＃bg 01\n\n" + kNotAtStart + "3行目：  #bg 02\n\n" +
+              kBlankError + "5行目：#bg 03\n\n" + kErrorVerdict)
+          .Console("f.txt\n"
+              "／ 全角コメント\n\n＃bg 01\n\n  #bg 02\n\n\n\n#bg 03\n\n"),
+      Case("empty_script")
+          .File("e.txt", "")
+          .Args({"e.txt"})
+          .Report("e_check.txt", "e.txt：チェックします\n" + kOkVerdict)
+          .Console("e.txt\n"),
+      Case("missing_script_deletes_old_report")
+          .File("none_check.txt", "old\r\n")
+          .Args({"none.txt"})
+          .Report("none_check.txt", "none.txt：チェックします\n")
+          .Console("none.txt\n" + kOpenFailed)
+          .Status(1),
+      Case("directory_as_script")
+          .Dir("scen.txt")
+          .Args({"scen.txt"})
+          .Report("scen_check.txt", "scen.txt：チェックします\n")
+          .Console("scen.txt\n" + kOpenFailed)
+          .Status(1),
+      Case("no_argument")
+          .Console(""),
+      Case("three_arguments")
+          .File("a.txt", "x\r\n")
+          .Args({"a.txt", "b.txt", "%s%n"})
+          .Report("a_check.txt", "a.txt：チェックします\n" + kOkVerdict)
+          .Console("a.txt\nx\n\n"),
       // A quoted space stays in its argument and a wildcard is not expanded:
       // the arguments reach the tool as they were given.
-      {"arguments_as_given",
-       {{"第 1 話.txt", "#a\r\n"}},
-       {},
-       {"第 1 話.txt", "*.txt"},
-       "第 1 話_check.txt",
-       "第 1 話.txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=第 1 話.txt\nargv[2]=*.txt\n第 1 話.txt\n#a\n\n",
-       0},
-      {"empty_argument",
-       {},
-       {},
-       {""},
-       "_check.txt",
-       "：チェックします\n",
-       "argv[0]=scencheck\nargv[1]=\n\n" + kOpenFailed,
-       1},
-      {"report_path_of_259_bytes",
-       {{kLongDir + "/" + std::string(48, 'e') + ".txt", "x\r\n"}},
-       {kLongDir},
-       {kLongDir + "/" + std::string(48, 'e') + ".txt"},
-       kLongDir + "/" + std::string(48, 'e') + "_check.txt",
-       kLongDir + "/" + std::string(48, 'e') + ".txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=" + kLongDir + "/" + std::string(48, 'e') + ".txt\n" +
-           kLongDir + "/" + std::string(48, 'e') + ".txt\nx\n\n",
-       0,
-       "Windows limits the whole path, not only the argument, to 259 characters; "
-       "in the test's temporary folder these paths are longer"},
-      {"report_path_too_long",
-       {{kLongDir + "/" + std::string(49, 'e') + ".txt", "x\r\n"}},
-       {kLongDir},
-       {kLongDir + "/" + std::string(49, 'e') + ".txt"},
-       "",
-       "",
-       "argv[0]=scencheck\nargv[1]=" + kLongDir + "/" + std::string(49, 'e') +
-           ".txt\nERROR:CheckFilePath\n",
-       1},
-      {"text_form",
-       {{"t.txt", "／x\ry\r\n／a\0b\r\n\r\n／last\x1a#after\r\n"s}},
-       {},
-       {"t.txt"},
-       "t_check.txt",
-       "t.txt：チェックします\n" + kFullWidthComment + "1行目：／x\ry\n\n" + kFullWidthComment +
-           "2行目：／a\n" + kFullWidthComment + "4行目：／last\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=t.txt\nt.txt\n／x\ry\n\n／a\n\n\n／last\n",
-       0},
+      Case("arguments_as_given")
+          .File("第 1 話.txt", "#a\r\n")
+          .Args({"第 1 話.txt", "*.txt"})
+          .Report("第 1 話_check.txt", "第 1 話.txt：チェックします\n" + kOkVerdict)
+          .Console("第 1 話.txt\n#a\n\n"),
+      Case("empty_argument")
+          .Args({""})
+          .Report("_check.txt", "：チェックします\n")
+          .Console("\n" + kOpenFailed)
+          .Status(1),
+      Case("report_path_of_259_bytes")
+          .File(kStem259 + ".txt", "x\r\n")
+          .Dir(kLongDir)
+          .Args({kStem259 + ".txt"})
+          .Report(kStem259 + "_check.txt", kStem259 + ".txt：チェックします\n" + kOkVerdict)
+          .Console(kStem259 + ".txt\nx\n\n")
+          .NotOnWindows("Windows limits the whole path, not only the argument, to 259 "
+                        "characters; in the test's temporary folder these paths are longer"),
+      Case("report_path_too_long")
+          .File(kStem260 + ".txt", "x\r\n")
+          .Dir(kLongDir)
+          .Args({kStem260 + ".txt"})
+          .Console("ERROR:CheckFilePath\n")
+          .Status(1),
+      Case("text_form")
+          .File("t.txt", "／x\ry\r\n／a\0b\r\n\r\n／last\x1a#after\r\n"s)
+          .Args({"t.txt"})
+          .Report("t_check.txt", "t.txt：チェックします\n" + kFullWidthComment + "1行目：／x\ry\n\n" + kFullWidthComment +
+              "2行目：／a\n" + kFullWidthComment + "4行目：／last\n" + kErrorVerdict)
+          .Console("t.txt\n／x\ry\n\n／a\n\n\n／last\n"),
       // Only the reader joins CR LF: a CR before it stays in the line.
-      {"cr_before_line_end",
-       {{"c.txt", "／a\r\r\n#b\r\n"}},
-       {},
-       {"c.txt"},
-       "c_check.txt",
-       "c.txt：チェックします\n" + kFullWidthComment + "1行目：／a\r\n\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=c.txt\nc.txt\n／a\r\n\n#b\n\n",
-       0},
-      {"last_line_without_line_end",
-       {{"n.txt", "#a\r\n\r\n#b"}},
-       {},
-       {"n.txt"},
-       "n_check.txt",
-       "n.txt：チェックします\n" + kBlankError + "3行目：#b\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=n.txt\nn.txt\n#a\n\n\n\n#b\n",
-       0},
-      {"line_in_pieces",
-       {{"p.txt", std::string(2500, 'x') + "\r\n#b\r\n"}},
-       {},
-       {"p.txt"},
-       "p_check.txt",
-       "p.txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=p.txt\np.txt\n" + std::string(1022, 'x') + "\n" +
-           std::string(1022, 'x') + "\n" + std::string(456, 'x') + "\n\n#b\n\n",
-       0},
+      Case("cr_before_line_end")
+          .File("c.txt", "／a\r\r\n#b\r\n")
+          .Args({"c.txt"})
+          .Report("c_check.txt", "c.txt：チェックします\n" + kFullWidthComment + "1行目：／a\r\n\n" + kErrorVerdict)
+          .Console("c.txt\n／a\r\n\n#b\n\n"),
+      Case("last_line_without_line_end")
+          .File("n.txt", "#a\r\n\r\n#b")
+          .Args({"n.txt"})
+          .Report("n_check.txt", "n.txt：チェックします\n" + kBlankError + "3行目：#b\n" + kErrorVerdict)
+          .Console("n.txt\n#a\n\n\n\n#b\n"),
+      Case("line_in_pieces")
+          .File("p.txt", std::string(2500, 'x') + "\r\n#b\r\n")
+          .Args({"p.txt"})
+          .Report("p_check.txt", "p.txt：チェックします\n" + kOkVerdict)
+          .Console("p.txt\n" + std::string(1022, 'x') + "\n" +
+              std::string(1022, 'x') + "\n" + std::string(456, 'x') + "\n\n#b\n\n"),
       // A line of exactly 1022 bytes fills a piece, and its line end comes
       // as a piece of its own: a blank line.
-      {"line_filling_a_piece",
-       {{"q.txt", std::string(1022, 'x') + "\r\n#b\r\n"}},
-       {},
-       {"q.txt"},
-       "q_check.txt",
-       "q.txt：チェックします\n" + kBlankError + "3行目：#b\n\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=q.txt\nq.txt\n" + std::string(1022, 'x') + "\n\n\n#b\n\n",
-       0},
-      {"shift_jis_names",
-       {{"表ソ.d/ソ表.txt", "#a\r\n"}},
-       {"表ソ.d"},
-       {"表ソ.d/ソ表.txt"},
-       "表ソ.d/ソ表_check.txt",
-       "表ソ.d/ソ表.txt：チェックします\n" + kOkVerdict,
-       "argv[0]=scencheck\nargv[1]=表ソ.d/ソ表.txt\n表ソ.d/ソ表.txt\n#a\n\n",
-       0},
+      Case("line_filling_a_piece")
+          .File("q.txt", std::string(1022, 'x') + "\r\n#b\r\n")
+          .Args({"q.txt"})
+          .Report("q_check.txt", "q.txt：チェックします\n" + kBlankError + "3行目：#b\n\n" + kErrorVerdict)
+          .Console("q.txt\n" + std::string(1022, 'x') + "\n\n\n#b\n\n"),
+      Case("shift_jis_names")
+          .File("表ソ.d/ソ表.txt", "#a\r\n")
+          .Dir("表ソ.d")
+          .Args({"表ソ.d/ソ表.txt"})
+          .Report("表ソ.d/ソ表_check.txt", "表ソ.d/ソ表.txt：チェックします\n" + kOkVerdict)
+          .Console("表ソ.d/ソ表.txt\n#a\n\n"),
       // On Windows the backslash is a separator: the report goes into the
       // folder, and the dot in the folder's name is not the extension's.
-      {"backslash_separates_folders",
-       {{"scen.v1\\ev01.txt", "\r\n#a\r\n"}},
-       {},
-       {"scen.v1\\ev01.txt"},
-       "scen.v1\\ev01_check.txt",
-       "scen.v1\\ev01.txt：チェックします\n" + kBlankError + "2行目：#a\n\n" + kErrorVerdict,
-       "argv[0]=scencheck\nargv[1]=scen.v1\\ev01.txt\nscen.v1\\ev01.txt\n\n\n#a\n\n",
-       0},
+      Case("backslash_separates_folders")
+          .File("scen.v1\\ev01.txt", "\r\n#a\r\n")
+          .Args({"scen.v1\\ev01.txt"})
+          .Report("scen.v1\\ev01_check.txt", "scen.v1\\ev01.txt：チェックします\n" + kBlankError + "2行目：#a\n\n" + kErrorVerdict)
+          .Console("scen.v1\\ev01.txt\n\n\n#a\n\n"),
   };
 }
 
@@ -251,7 +243,7 @@ TEST_P(EndToEndTest, ReportConsoleAndStatus) {
   RunResult result = RunScencheck(dir.path(), args);
 
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.console, ConsoleBytes(c.console));
+  EXPECT_EQ(result.console, ConsoleBytes(EchoLines(c.args) + c.console));
   EXPECT_EQ(result.errors, "");
   if (!c.report_name.empty()) {
     EXPECT_EQ(ReadBytes(dir / HostName(c.report_name)), ReportBytes(c.report));
@@ -270,7 +262,7 @@ TEST(EndToEnd, DirectoryAtReportPathLosesEntriesAndSaysSo) {
   MakeDirectory(dir / "ev01_check.txt");
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\n"
+  EXPECT_EQ(result.console, ConsoleBytes(EchoLines({"ev01.txt"}) + "ev01.txt\n#a\n\n"
                                          "ERROR:WriteCheck()\n"));
   EXPECT_TRUE(IsDirectory(dir / "ev01_check.txt"));
   EXPECT_TRUE(Entries(dir / "ev01_check.txt").empty());
@@ -281,7 +273,7 @@ TEST(EndToEnd, DirectoryAtReportPathWithMissingScript) {
   MakeDirectory(dir / "ev01_check.txt");
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n" +
+  EXPECT_EQ(result.console, ConsoleBytes(EchoLines({"ev01.txt"}) + "ev01.txt\n" +
                                          kOpenFailed + "ERROR:WriteCheck()\n"));
 }
 
@@ -295,7 +287,7 @@ TEST(EndToEnd, FullPathPutsTheReportBesideTheScript) {
   RunResult result = RunScencheck(start_dir.path(), {path});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.console,
-            ConsoleBytes("argv[0]=scencheck\nargv[1]=" + path + "\n" + path + "\n#a\n\n"));
+            ConsoleBytes(EchoLines({path}) + path + "\n#a\n\n"));
   EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"),
             ReportBytes(path + "：チェックします\n" + kOkVerdict));
   EXPECT_TRUE(Entries(start_dir.path()).empty());
@@ -310,7 +302,7 @@ TEST(EndToEnd, ReadOnlyReportIsNotDeleted) {
   ASSERT_EQ(chmod((dir / "ev01_check.txt").c_str(), 0444), 0);
   RunResult result = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, ConsoleBytes("argv[0]=scencheck\nargv[1]=ev01.txt\nev01.txt\n#a\n\n"
+  EXPECT_EQ(result.console, ConsoleBytes(EchoLines({"ev01.txt"}) + "ev01.txt\n#a\n\n"
                                          "ERROR:WriteCheck()\n"));
   EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), "old\r\n");
 }
@@ -321,8 +313,8 @@ TEST(EndToEnd, ReadOnlyReportIsNotDeleted) {
 // 0 has a report of exactly its own entries; the other loses all it writes.
 const std::string kScriptA = "\r\n#a\r\n";
 const std::string kScriptB = "\r\n#b\r\n";
-const std::string kConsoleA = "argv[0]=scencheck\nargv[1]=s.txt\ns.txt\n\n\n#a\n\n";
-const std::string kConsoleB = "argv[0]=scencheck\nargv[1]=s.ks\ns.ks\n\n\n#b\n\n";
+const std::string kConsoleA = EchoLines({"s.txt"}) + "s.txt\n\n\n#a\n\n";
+const std::string kConsoleB = EchoLines({"s.ks"}) + "s.ks\n\n\n#b\n\n";
 
 std::string ReportOf(const std::string& script, const std::string& command) {
   return ReportBytes(script + "：チェックします\n" + kBlankError + "2行目：" + command + "\n\n" +
@@ -468,7 +460,7 @@ TEST(EndToEnd, EchoOfAScriptOfManyBlocks) {
   WriteBytes(dir / "m.txt", script);
   RunResult result = RunScencheck(dir.path(), {"m.txt"});
   std::string expected =
-      "argv[0]=scencheck\nargv[1]=m.txt\nm.txt\n" + ModelEcho(ModelScript(script));
+      EchoLines({"m.txt"}) + "m.txt\n" + ModelEcho(ModelScript(script));
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.console == ConsoleBytes(expected)) << "console differs";
 }

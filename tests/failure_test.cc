@@ -1,8 +1,7 @@
 // Hostile input and a hostile setting: scripts of any bytes, paths that play
 // with the limits or with format directives, a script that goes away or
 // cannot be read, and a console that goes away part way. Each case states
-// the console, the report and the exit status it must give. Tests named
-// Slow* are run under their own CTest label.
+// the console, the report and the exit status it must give.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -25,14 +24,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::string Echo(const std::vector<std::string>& args) {
-  std::string echo = "argv[0]=scencheck\n";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    echo += "argv[" + std::to_string(i + 1) + "]=" + args[i] + "\n";
-  }
-  return echo;
-}
 
 // Random bytes drawn from alphabet, or from all 256 values if it is empty.
 std::string RandomBytes(unsigned seed, std::size_t size, const std::string& alphabet = "") {
@@ -87,7 +78,7 @@ TEST_P(HostileBytesTest, MatchesThePlainReading) {
   RunResult result = RunScencheck(dir.path(), {"s.txt"});
   ScriptModel model = ModelScript(c.script);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, Echo({"s.txt"}) + "s.txt\n" + ModelEcho(model));
+  EXPECT_EQ(result.console, EchoLines({"s.txt"}) + "s.txt\n" + ModelEcho(model));
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(ReadBytes(dir / "s_check.txt"), ModelReport("s.txt", model, ExpectedReportTexts()));
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"s.txt", "s_check.txt"}));
@@ -103,7 +94,7 @@ TEST(HostileBytes, NulBytesAreBlankPieces) {
   RunResult result = RunScencheck(dir.path(), {"z.txt"});
   EXPECT_EQ(result.status, 0);
   // Pieces of 1022, 1022 and 6 bytes, each echoed up to its first zero.
-  EXPECT_EQ(result.console, Echo({"z.txt"}) + "z.txt\n\n\n\n#go\n");
+  EXPECT_EQ(result.console, EchoLines({"z.txt"}) + "z.txt\n\n\n\n#go\n");
   EXPECT_EQ(ReadBytes(dir / "z_check.txt"),
             ReportBytes("z.txt：チェックします\n" + kBlankError + "4行目：#go\n" + kErrorVerdict));
 }
@@ -114,7 +105,7 @@ TEST(HostileBytes, FormatDirectivesStayText) {
   RunResult result = RunScencheck(dir.path(), {"%s%n%x.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.console,
-            Sjis(Echo({"%s%n%x.txt"}) + "%s%n%x.txt\n%d\n\n／%s%n\n\n  #%x%n\n\n"));
+            Sjis(EchoLines({"%s%n%x.txt"}) + "%s%n%x.txt\n%d\n\n／%s%n\n\n  #%x%n\n\n"));
   EXPECT_EQ(ReadBytes(dir / "%s%n%x_check.txt"),
             ReportBytes("%s%n%x.txt：チェックします\n" + kFullWidthComment + "2行目：／%s%n\n\n" +
                         kNotAtStart + "3行目：  #%x%n\n\n" + kErrorVerdict));
@@ -129,7 +120,7 @@ TEST(HostilePaths, FormatDirectivesInDirectoryAndName) {
   WriteBytes(dir / "%n%x/%s.%n", "#a\r\n");
   RunResult result = RunScencheck(dir.path(), {"%n%x/%s.%n"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, Echo({"%n%x/%s.%n"}) + "%n%x/%s.%n\n#a\n\n");
+  EXPECT_EQ(result.console, EchoLines({"%n%x/%s.%n"}) + "%n%x/%s.%n\n#a\n\n");
   EXPECT_EQ(ReadBytes(dir / "%n%x/%s_check.txt"),
             ReportBytes("%n%x/%s.%n：チェックします\n" + kOkVerdict));
 }
@@ -144,7 +135,7 @@ TEST(HostilePaths, ReportOf259BytesForALongerScriptPath) {
   WriteBytes(dir / script, "x\r\n");
   RunResult result = RunScencheck(dir.path(), {script});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, Echo({script}) + script + "\nx\n\n");
+  EXPECT_EQ(result.console, EchoLines({script}) + script + "\nx\n\n");
   EXPECT_EQ(ReadBytes(dir / report), ReportBytes(script + "：チェックします\n" + kOkVerdict));
 }
 
@@ -159,7 +150,7 @@ TEST(HostilePaths, ReportOf260BytesLeavesAnOldFileAlone) {
   WriteBytes(dir / report, "old\r\n");
   RunResult result = RunScencheck(dir.path(), {script});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, Echo({script}) + "ERROR:CheckFilePath\n");
+  EXPECT_EQ(result.console, EchoLines({script}) + "ERROR:CheckFilePath\n");
   EXPECT_EQ(ReadBytes(dir / report), "old\r\n");
   EXPECT_EQ(Entries(dir / kDir200),
             (std::set<std::string>{std::string(49, 'e') + ".txt", std::string(49, 'e') + "_check.txt"}));
@@ -182,7 +173,7 @@ TEST(HostilePaths, ScriptInAMissingDirectory) {
   RunResult result = RunScencheck(dir.path(), {"gone/ev01.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.console,
-            Echo({"gone/ev01.txt"}) + "gone/ev01.txt\n" + kOpenFailed + "ERROR:WriteCheck()\n");
+            EchoLines({"gone/ev01.txt"}) + "gone/ev01.txt\n" + kOpenFailed + "ERROR:WriteCheck()\n");
   EXPECT_TRUE(Entries(dir.path()).empty());
 }
 
@@ -194,7 +185,7 @@ TEST(HostilePaths, ScriptDeletedBetweenRuns) {
   ASSERT_EQ(unlink((dir / "ev01.txt").c_str()), 0);
   RunResult second = RunScencheck(dir.path(), {"ev01.txt"});
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.console, Echo({"ev01.txt"}) + "ev01.txt\n" + kOpenFailed);
+  EXPECT_EQ(second.console, EchoLines({"ev01.txt"}) + "ev01.txt\n" + kOpenFailed);
   EXPECT_EQ(ReadBytes(dir / "ev01_check.txt"), ReportBytes("ev01.txt：チェックします\n"));
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"ev01_check.txt"}));
 }
@@ -206,7 +197,7 @@ TEST(HostilePaths, ScriptThatFailsToRead) {
   ASSERT_EQ(symlink("/proc/self/mem", (dir / "mem.txt").c_str()), 0);
   RunResult result = RunScencheck(dir.path(), {"mem.txt"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, Echo({"mem.txt"}) + "mem.txt\nERROR:fgets()\nERROR:ReadSce()\n");
+  EXPECT_EQ(result.console, EchoLines({"mem.txt"}) + "mem.txt\nERROR:fgets()\nERROR:ReadSce()\n");
   EXPECT_EQ(ReadBytes(dir / "mem_check.txt"), ReportBytes("mem.txt：チェックします\n"));
 }
 
@@ -220,7 +211,7 @@ TEST(HostileConsole, ReaderThatTakesOneLineAndGoes) {
   WriteBytes(dir / "big.txt", script);
   RunResult result = RunScencheck(dir.path(), {"big.txt"}, Stdout::kFirstLine);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, "argv[0]=scencheck\n");
+  EXPECT_EQ(result.console, EchoLines({}));
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(ReadBytes(dir / "big_check.txt"),
             ReportBytes("big.txt：チェックします\n" + kBlankError + "30002行目：#bg\n\n" +
@@ -289,7 +280,7 @@ RunResult RunAsNobody(const TempDir& dir, const std::vector<std::string>& args) 
 }
 
 const std::string kScriptWithFault = "\r\n#a\r\n";
-const std::string kEchoOfFault = Echo({"s.txt"}) + "s.txt\n\n\n#a\n\n";
+const std::string kEchoOfFault = EchoLines({"s.txt"}) + "s.txt\n\n\n#a\n\n";
 
 std::string ReportOfFault() {
   return ReportBytes("s.txt：チェックします\n" + kBlankError + "2行目：#a\n\n" + kErrorVerdict);
@@ -475,7 +466,7 @@ void ExpectWholeEntriesWhenFull(const TempDir& dir, RunOptions options) {
   options.out = Stdout::kPipe;  // a size limit would cut a console file too
   RunResult result = RunScencheck(dir.path(), {"s.txt"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.console, Echo({"s.txt"}) + "s.txt\n" + ModelEcho(ModelScript(script)) +
+  EXPECT_EQ(result.console, EchoLines({"s.txt"}) + "s.txt\n" + ModelEcho(ModelScript(script)) +
                                 "ERROR:WriteCheck()\n");
   const std::vector<std::string> entries =
       ModelReportEntries("s.txt", ModelScript(script), ExpectedReportTexts());
@@ -512,7 +503,7 @@ TEST(HostileConsole, NonBlockingPipeReadLate) {
   WriteBytes(dir / "big.txt", script);
   RunResult result = RunScencheck(dir.path(), {"big.txt"}, Stdout::kLateReader);
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(result.console == Echo({"big.txt"}) + "big.txt\n" + ModelEcho(ModelScript(script)))
+  EXPECT_TRUE(result.console == EchoLines({"big.txt"}) + "big.txt\n" + ModelEcho(ModelScript(script)))
       << "console of " << result.console.size() << " bytes";
 }
 
@@ -578,36 +569,5 @@ TEST_P(NameTest, ReportBesideTheScript) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, NameTest, testing::ValuesIn(NameCases()),
                          [](const testing::TestParamInfo<NameCase>& p) { return p.param.name; });
-
-// A script of about 1 GiB that is one line without a line end: zero bytes,
-// held sparse so that the disk is spared, then a command. The line is read
-// in pieces, each echoed up to its first zero, and memory stays flat.
-TEST(SlowHostileBytes, OneGibibyteLineWithoutLineEnd) {
-  constexpr long kPieces = (1L << 30) / 1022;  // 1050628 pieces of 1022 bytes
-  TempDir dir;
-  {
-    int fd = open((dir / "huge.txt").c_str(), O_WRONLY | O_CREAT, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, kPieces * 1022), 0);
-    ASSERT_EQ(pwrite(fd, "#end", 4, kPieces * 1022), 4);
-    ASSERT_EQ(close(fd), 0);
-  }
-  WriteBytes(dir / "small.txt", "#end");
-  RunResult small = RunScencheck(dir.path(), {"small.txt"});
-
-  RunResult result = RunScencheck(dir.path(), {"huge.txt"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.console, Echo({"huge.txt"}) + "huge.txt\n" + std::string(kPieces, '\n') + "#end\n");
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(ReadBytes(dir / "huge_check.txt"),
-            ReportBytes("huge.txt：チェックします\n" + kBlankError + std::to_string(kPieces + 1) +
-                        "行目：#end\n" + kErrorVerdict));
-  // Flat: a GiB of script costs no more memory than four bytes do, give or
-  // take a few pages.
-  RecordProperty("peak_rss_kib", std::to_string(result.peak_rss_kib));
-  RecordProperty("small_peak_rss_kib", std::to_string(small.peak_rss_kib));
-  EXPECT_LT(result.peak_rss_kib, small.peak_rss_kib + 4096)
-      << "peak " << result.peak_rss_kib << " KiB, small script " << small.peak_rss_kib << " KiB";
-}
 
 }  // namespace

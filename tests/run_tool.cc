@@ -71,6 +71,14 @@ std::string ToolPath(const std::string& host_path) {
   return OnWindowsLeg() ? WinePath(host_path) : host_path;
 }
 
+std::string EchoLines(const std::vector<std::string>& args) {
+  std::string echo = "argv[0]=scencheck\n";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    echo += "argv[" + std::to_string(i + 1) + "]=" + args[i] + "\n";
+  }
+  return echo;
+}
+
 std::string ConsoleBytes(const std::string& utf8) {
   if (!OnWindowsLeg()) return Sjis(utf8);
   std::string text = utf8;
@@ -303,6 +311,12 @@ const std::string& NobodysToolDir() {
   }();
   (void)ready;
   return dir.path();
+}
+
+std::string SummaryLine(int checked, int with_findings, int findings, int not_checked) {
+  return std::to_string(checked) + " scripts checked, " + std::to_string(with_findings) +
+         " with findings, " + std::to_string(findings) + " findings, " +
+         std::to_string(not_checked) + " not checked\n";
 }
 
 std::set<std::string> Entries(const std::string& dir) {

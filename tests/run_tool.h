@@ -68,6 +68,10 @@ std::string ToolArgument(const std::string& utf8);
 // An absolute host path as the tool names it on the leg under test.
 std::string ToolPath(const std::string& host_path);
 
+// The console's first lines for these arguments, in UTF-8: the echo of
+// argv[0] as "argv[0]=scencheck" and of each argument.
+std::string EchoLines(const std::vector<std::string>& args);
+
 // The console bytes expected for a UTF-8 console text that starts with the
 // tool's argv[0] echo "argv[0]=scencheck". On the Windows leg the line end
 // is CR LF and argv[0] is the full Windows path Wine starts the program by.
@@ -141,6 +145,9 @@ RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>
 // the tests are not run as root, or on the Windows leg.
 std::vector<std::string> AsNobody();
 const std::string& NobodysToolDir();
+
+// scencheck-all's last line for these counts.
+std::string SummaryLine(int checked, int with_findings, int findings, int not_checked);
 
 // The names in dir, without "." and "..".
 std::set<std::string> Entries(const std::string& dir);

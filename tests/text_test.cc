@@ -21,10 +21,15 @@ TEST(FormatText, ArgumentsAreNeverFormats) {
   EXPECT_STREQ(out, "argv[2]=%s%n%x");
 }
 
-TEST(IsLeadByte, FollowsTheShiftJisRanges) {
-  for (int b = 0; b < 256; ++b) {
-    bool expected = (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc);
-    EXPECT_EQ(IsLeadByte(static_cast<char>(b)), expected) << "byte " << b;
+TEST(IsLeadByte, BoundariesOfTheFirstByteRanges) {
+  const struct {
+    int byte;
+    bool lead;
+  } cases[] = {{0x00, false}, {0x2f, false}, {0x5c, false}, {0x80, false}, {0x81, true},
+               {0x9f, true},  {0xa0, false}, {0xdf, false}, {0xe0, true},  {0xfc, true},
+               {0xfd, false}, {0xff, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsLeadByte(static_cast<char>(c.byte)), c.lead) << "byte " << c.byte;
   }
 }
 

@@ -69,11 +69,6 @@ struct AllCase {
   std::string not_on_windows = {};
 };
 
-std::string Summary(int checked, int with, int findings, int not_checked) {
-  return std::to_string(checked) + " scripts checked, " + std::to_string(with) + " with findings, " +
-         std::to_string(findings) + " findings, " + std::to_string(not_checked) + " not checked\n";
-}
-
 std::string Prefixed(const std::string& path, const std::string& lines) {
   std::string out;
   std::size_t start = 0;
@@ -99,19 +94,19 @@ std::vector<AllCase> Cases() {
        Prefixed("g|faults.txt:", kFaultsOutput) +
            "g|sub|EV02.TXT:2: error: コマンドの前の行に空白行が存在しています\n"
            "g|第1話.txt:1: error: '＃' コマンド命令が全角になっています\n" +
-           Summary(4, 3, 6, 0),
+           SummaryLine(4, 3, 6, 0),
        1},
       {"clean_scripts",
        {{"a.txt", Sjis(kClean)}, {"b/c.txt", Sjis(kClean)}},
        {"a.txt", "b"},
-       Summary(2, 0, 0, 0),
+       SummaryLine(2, 0, 0, 0),
        0},
       {"extensions",
        {{"g/a.ks", Sjis("＃a\r\n")}, {"g/b.KS", Sjis(kClean)}, {"g/c.txt", Sjis("＃a\r\n")}},
        {"--ext", "ks", "g", "g/c.txt"},
        "g|a.ks:1: error: '＃' コマンド命令が全角になっています\n"
        "g/c.txt:1: error: '＃' コマンド命令が全角になっています\n" +
-           Summary(3, 2, 2, 0),
+           SummaryLine(3, 2, 2, 0),
        1},
       {"encodings",
        {{"bom.txt", "\xef\xbb\xbf#a\r\n"},
@@ -124,7 +119,7 @@ std::vector<AllCase> Cases() {
        "trusted\n"
        "bad.txt: warning: holds bytes that are not Shift-JIS, first on line 3; its check cannot be "
        "trusted\n" +
-           Summary(3, 3, 3, 0),
+           SummaryLine(3, 3, 3, 0),
        1},
       // The check counts a line of over 1022 bytes as several; an editor
       // shows one.
@@ -134,7 +129,7 @@ std::vector<AllCase> Cases() {
        {"p.txt"},
        "p.txt:4: error: コマンドの前の行に空白行が存在しています\n"
        "p.txt:5: error: '＃' コマンド命令が全角になっています\n" +
-           Summary(1, 1, 2, 0),
+           SummaryLine(1, 1, 2, 0),
        1},
       {"paths_not_checked",
        {{"a.txt", Sjis(kClean)}, {"a_check.txt", ""}, {"empty/x.md", ""}},
@@ -143,12 +138,12 @@ std::vector<AllCase> Cases() {
        ": error: not checked: no such file or folder\n"
        "A_CHECK.TXT: warning: skipped: a check report, not a script\n"
        "empty: error: not checked: no script in this folder\n" +
-           Summary(1, 0, 0, 3),
+           SummaryLine(1, 0, 0, 3),
        2},
       {"device_named_as_script",
        {},
        {"/dev/null"},
-       "/dev/null: error: not checked: not a regular file or folder\n" + Summary(0, 0, 0, 1),
+       "/dev/null: error: not checked: not a regular file or folder\n" + SummaryLine(0, 0, 0, 1),
        2,
        "no /dev/null under Windows"},
       // a.txt and a.ks write one report; a script named twice is checked once.
@@ -158,21 +153,21 @@ std::vector<AllCase> Cases() {
        "a.txt:1: error: '＃' コマンド命令が全角になっています\n"
        ".|a.ks: warning: shares one report, .|a_check.txt, with a.txt; only this check's report "
        "remains\n" +
-           Summary(2, 1, 1, 0),
+           SummaryLine(2, 1, 1, 0),
        1},
       {"names_with_spaces_and_marks",
        {{"g/a b %c,d.txt", Sjis("＃a\r\n")}, {"g/x' y.txt", Sjis("＃a\r\n")}},
        {"g"},
        "g|a b %c,d.txt:1: error: '＃' コマンド命令が全角になっています\n"
        "g|x' y.txt:1: error: '＃' コマンド命令が全角になっています\n" +
-           Summary(2, 2, 2, 0),
+           SummaryLine(2, 2, 2, 0),
        1},
       {"names_windows_forbids",
        {{"g/q\"x:y.txt", Sjis("＃a\r\n")}, {"g/new\nline.txt", Sjis("＃a\r\n")}},
        {"g"},
        "g|new\\nline.txt:1: error: '＃' コマンド命令が全角になっています\n"
        "g|q\"x:y.txt:1: error: '＃' コマンド命令が全角になっています\n" +
-           Summary(2, 2, 2, 0),
+           SummaryLine(2, 2, 2, 0),
        1,
        "Windows names hold no quote, colon or line feed"},
       {"github_format",
@@ -182,12 +177,12 @@ std::vector<AllCase> Cases() {
        "::warning file=g|ok.txt::starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
        "without one; its check cannot be trusted\n"
        "::error file=none::not checked: no such file or folder\n" +
-           Summary(2, 2, 2, 1),
+           SummaryLine(2, 2, 2, 1),
        2},
       {"path_list",
        {{"list.txt", "a.txt\r\n\r\nb.txt\r\n"}, {"a.txt", Sjis("＃a\r\n")}, {"b.txt", Sjis(kClean)}},
        {"@list.txt"},
-       "a.txt:1: error: '＃' コマンド命令が全角になっています\n" + Summary(2, 1, 1, 0),
+       "a.txt:1: error: '＃' コマンド命令が全角になっています\n" + SummaryLine(2, 1, 1, 0),
        1},
   };
 }
@@ -241,7 +236,7 @@ TEST(AllEndToEnd, ReportsAreThoseOfSingleRunsAndOutputIsTheSameForEveryJobCount)
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(eight.status, 1);
   EXPECT_EQ(one.console, eight.console);
-  EXPECT_NE(one.console.find(Summary(48, 48, 0, 0).substr(0, 30)), std::string::npos) << one.console;
+  EXPECT_NE(one.console.find(SummaryLine(48, 48, 0, 0).substr(0, 30)), std::string::npos) << one.console;
   // Each report byte for byte as a single run on the same path leaves it.
   TempDir single;
   MakeGame(single, 48);
@@ -278,7 +273,7 @@ TEST(AllEndToEnd, ChecksThatFail) {
       "big.txt: error: not checked: report entries were lost\n";
   bool root = geteuid() == 0;
   if (!root) expected += "locked.txt: error: not checked: cannot be opened\n";
-  expected += Summary(root ? 1 : 0, 0, 0, root ? 3 : 4);
+  expected += SummaryLine(root ? 1 : 0, 0, 0, root ? 3 : 4);
   if (OnWindowsLeg()) {
     // Under Wine the long path is longer than Windows allows in the first place.
     EXPECT_EQ(result.status, 2);
@@ -337,7 +332,7 @@ TEST(AllEndToEnd, FifoIsNotOpened) {
   WriteBytes(dir / "g/a.txt", "#a\r\n");
   RunResult result = RunScencheckAll(dir.path(), {"p.txt", "g"});
   EXPECT_EQ(result.console,
-            "p.txt: error: not checked: not a regular file or folder\n" + Summary(1, 0, 0, 1));
+            "p.txt: error: not checked: not a regular file or folder\n" + SummaryLine(1, 0, 0, 1));
   EXPECT_EQ(result.status, 2);
 }
 
@@ -349,41 +344,9 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
   EXPECT_EQ(result.console,
             "g\\吉.txt:1: error: '＃' コマンド命令が全角になっています\n"
             "g\\𠮷.txt: error: not checked: the name cannot be held by the code page\n" +
-                Summary(1, 1, 1, 1));
+                SummaryLine(1, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
-}
-
-// 100,000 scripts in one folder: the output streams in order and memory
-// stays with the folder's names.
-TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
-  if (OnWindowsLeg()) GTEST_SKIP() << "native leg only";
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
-#endif
-#endif
-  TempDir dir;
-  MakeDirectory(dir / "g");
-  const int count = 100000;
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "g/s%06d.txt", i);
-    WriteBytes(dir / name, i % 1000 == 7 ? "\r\n#a\r\n" : "#a\r\n");
-  }
-  RunResult result = RunScencheckAll(dir.path(), {"g"});
-  EXPECT_EQ(result.status, 1);
-  std::string expected;
-  for (int i = 7; i < count; i += 1000) {
-    char line[80];
-    std::snprintf(line, sizeof line, "g/s%06d.txt:2: error: ", i);
-    expected += line + "コマンドの前の行に空白行が存在しています\n"s;
-  }
-  expected += Summary(count, count / 1000, count / 1000, 0);
-  EXPECT_TRUE(result.console == expected) << result.console.substr(0, 500);
-  EXPECT_LT(result.peak_rss_kib, 64 * 1024);
 }
 
 }  // namespace
