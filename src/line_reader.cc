@@ -21,17 +21,19 @@ std::size_t FindByte(const LineReader* reader, std::size_t from, char byte) {
                        : static_cast<std::size_t>(static_cast<const char*>(at) - reader->block);
 }
 
-// Where the first line feed in [from, limit) lies, or limit. Most lines
-// are shorter than 64 bytes, so the first mask nearly always holds the end.
-std::size_t NextLineFeed(const LineReader* reader, std::size_t from, std::size_t limit) {
-  for (std::size_t at = from; at < limit; at += kLineFeedChunk) {
-    std::uint64_t mask = LineFeedMask(reader->block + at);
+// Where the first line feed among the `window` bytes at pos lies, counted
+// from pos, or window. Most lines are shorter than 64 bytes, so the first
+// mask nearly always holds the end.
+std::size_t LineFeedIn(const LineReader* reader, std::size_t window) {
+  const char* start = reader->block + reader->pos;
+  for (std::size_t at = 0; at < window; at += kLineFeedChunk) {
+    std::uint64_t mask = LineFeedMask(start + at);
     if (mask != 0) {
       std::size_t found = at + static_cast<std::size_t>(LowestBit(mask));
-      return found < limit ? found : limit;
+      return found < window ? found : window;
     }
   }
-  return limit;
+  return window;
 }
 
 // Moves the unread bytes to the front of the block and reads until a whole
@@ -80,7 +82,7 @@ long ReadLine(LineReader* reader, ScenarioLine* line) {
   if (available == 0) return reader->state == kFailed ? -1 : 0;
 
   char* start = reader->block + reader->pos;
-  std::size_t at = NextLineFeed(reader, reader->pos, reader->pos + window) - reader->pos;
+  std::size_t at = LineFeedIn(reader, window);
   std::size_t size;      // the line as read
   std::size_t consumed;  // raw bytes it takes up
   bool line_end_follows = false;
