@@ -17,7 +17,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   include(cmake/unix-packaging.cmake)
-  set(CPACK_GENERATOR TGZ DEB)
+  # The .deb needs Debian's tools: the linux preset asks for it by name.
+  set(CPACK_GENERATOR TGZ)
 endif()
 
 set(CPACK_PACKAGE_NAME scencheck)
