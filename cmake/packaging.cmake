@@ -1,7 +1,7 @@
 # Installation and release packages: both executables go to bin/, side by
 # side, since scencheck-all runs the scencheck beside it. On Windows
-# the ZIP adds a Japanese quick start for script authors; elsewhere the
-# package is a tar.gz.
+# the ZIP adds a Japanese quick start for script authors; elsewhere there
+# are a tar.gz and a .deb, both with the manual pages.
 install(TARGETS scencheck scencheck-all RUNTIME DESTINATION bin)
 
 if(WIN32)
@@ -16,6 +16,8 @@ if(WIN32)
   install(FILES ${quickstart} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
+  include(cmake/unix-packaging.cmake)
+  # The .deb needs Debian's tools: the linux preset asks for it by name.
   set(CPACK_GENERATOR TGZ)
 endif()
 

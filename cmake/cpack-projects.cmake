@@ -1,0 +1,6 @@
+# Read by CPack once for each generator: which install components it packs.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_SCENCHECK_TGZ_PROJECTS}")
+elseif(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_SCENCHECK_DEB_PROJECTS}")
+endif()
