@@ -10,8 +10,9 @@ times each comparison in one run, interleaved, and prints medians and ratios:
     a file against cat to the same place plus that entry cost (target 1.25);
   - fault-heavy script: time per report entry against the bare entry (1.2);
   - a 20-line script against cat (start-up, 1.5);
-  - long-line and zero-byte scripts against OTHER_SCENCHECK, an earlier build,
-    when --baseline names one (no slower, 1.05 for the noise);
+  - the realistic, long-line and zero-byte scripts against OTHER_SCENCHECK,
+    an earlier build, when --baseline names one (no slower, 1.05 for the
+    noise);
   - peak memory (/usr/bin/time -v) for 1 MB and 100 MB scripts, and 1 GB
     with --big: flat (within 10%) and under 8 MiB;
   - a game folder of 1,000 realistic scripts (about 100 MB): scencheck-all,
@@ -165,7 +166,8 @@ def main():
 
     if baseline:
         other = os.path.abspath(baseline)
-        for name, path in (("long lines 100 MB", longl), ("zero bytes 100 MB", zeros)):
+        for name, path in (("realistic 100 MB, CR LF", r100), ("realistic 100 MB, LF", lf100),
+                           ("long lines 100 MB", longl), ("zero bytes 100 MB", zeros)):
             for dest, where in ((os.devnull, "/dev/null"), (out, "a file")):
                 ours, theirs = medians([([tool, path], dest), ([other, path], dest)], runs, work)
                 ok &= verdict(f"{name}, to {where}", ours, theirs, "baseline build", 1.05)
