@@ -391,6 +391,17 @@ namespace {
 
 constexpr std::size_t kNewFileBuffer = 64 * 1024;
 
+// ReplaceFileW wants whole paths: a bare name fails with ERROR_DIRECTORY.
+std::wstring FullPath(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  DWORD got = GetFullPathNameW(path.c_str(), n, &full[0], nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  return full;
+}
+
 std::wstring FolderPart(const std::wstring& path) {
   std::size_t sep = path.find_last_of(L"\\/");
   if (sep != std::wstring::npos) return path.substr(0, sep + 1);
@@ -438,7 +449,7 @@ DWORD FinishNewFile(NewFile* file) {
 
 NewFile* CreateNewFile(const std::string& script, std::string* reason) {
   static std::atomic<unsigned> serial{0};
-  auto* file = new NewFile{std::wstring(), Wide(script), INVALID_HANDLE_VALUE, std::string(), 0};
+  auto* file = new NewFile{std::wstring(), FullPath(Wide(script)), INVALID_HANDLE_VALUE, std::string(), 0};
   std::wstring folder = FolderPart(file->script);
   DWORD error = 0;
   do {

@@ -235,8 +235,8 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     text += "; only this check's report remains";
     Line(format, path, 0, Severity::kWarning, text, out);
   }
-  EmitMend(format, *task, totals, out);
   if (!task->not_checked.empty()) {
+    EmitMend(format, *task, totals, out);
     NotChecked(format, path, task->not_checked, totals, out);
     return;
   }
@@ -245,6 +245,7 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     Line(format, path, 0, Severity::kWarning, EncodingText(*task), out);
     ++count;
   }
+  EmitMend(format, *task, totals, out);
   bool whole = EmitReport(format, *task, &count, out);
   totals->findings += count;
   if (!whole) {

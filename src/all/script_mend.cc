@@ -33,7 +33,7 @@ class NewFileSink : public MendSink {
 
 // Why a script with something to mend must be left as it is, or "".
 std::string Refusal(const ScriptTask& task) {
-  if (task.verdict != Encoding::kShiftJis) return "it is not saved as Shift-JIS (see the warning)";
+  if (task.verdict != Encoding::kShiftJis) return "it is not saved as Shift-JIS (see the warning above)";
   return ReplaceRefusal(task.item.path);
 }
 
