@@ -1,7 +1,6 @@
 #include "mend.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -137,7 +136,7 @@ long ReadMarked(void* source, char* buffer, std::size_t size) {
       continue;
     }
     std::size_t n = std::min(size - put, piece.size() - stream->offset);
-    std::memcpy(buffer + put, piece.data() + stream->offset, n);
+    piece.copy(buffer + put, n, stream->offset);
     put += n;
     stream->offset += n;
   }
@@ -283,20 +282,16 @@ bool PlanMend(const MendSource& source, MendPlan* plan) {
 namespace {
 
 // The start of a line as it was, and as it is after its mark was mended.
-void MarkBytes(const MendMark& mark, std::string* before, std::string* after) {
+struct MarkEdit {
+  std::string before;
+  std::string after;
+};
+
+MarkEdit MarkBytes(const MendMark& mark) {
   switch (mark.fault) {
-    case MendFault::kCommentFullWidth:
-      *before = kFullWidthCommentMark;
-      *after = kCommentMark;
-      return;
-    case MendFault::kCommandFullWidth:
-      *before = kFullWidthCommandMark;
-      *after = kCommandMark;
-      return;
-    default:
-      *before = std::string(mark.spaces, ' ') + kCommandMark;
-      *after = kCommandMark;
-      return;
+    case MendFault::kCommentFullWidth: return {kFullWidthCommentMark, std::string(1, kCommentMark)};
+    case MendFault::kCommandFullWidth: return {kFullWidthCommandMark, std::string(1, kCommandMark)};
+    default: return {std::string(mark.spaces, ' ') + kCommandMark, std::string(1, kCommandMark)};
   }
 }
 
@@ -318,14 +313,12 @@ bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink) {
   MarkedReader reader(source, nullptr);
   std::size_t next_mark = 0;
   std::size_t next_removal = 0;
-  std::string before;
-  std::string after;
   Piece p;
   int got;
   while ((got = reader.Next(&p)) > 0) {
     if (p.starts_line && next_mark < plan.marks.size() && plan.marks[next_mark].line == p.line) {
-      MarkBytes(plan.marks[next_mark++], &before, &after);
-      sink->Mark(before, after);
+      MarkEdit edit = MarkBytes(plan.marks[next_mark++]);
+      sink->Mark(edit.before, edit.after);
     }
     while (next_removal < plan.removals.size() && plan.removals[next_removal].second < p.index) {
       ++next_removal;
