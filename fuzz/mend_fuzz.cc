@@ -47,7 +47,7 @@ class Collect : public MendSink {
     return true;
   }
   bool Remove(std::string_view /*line*/) override { return true; }
-  void Mark(std::string_view /*before*/, std::string_view /*after*/) override {}
+  void Mark(const MarkEdit& /*edit*/) override {}
   std::string out;
 };
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -349,7 +350,8 @@ void DropNewFile(NewFile* file) { RemoveNewFile(file); }
 
 bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  // iconv_open fails with (iconv_t)-1; compared as a number, not made a pointer.
+  if (reinterpret_cast<std::intptr_t>(cd) == -1) return false;
   std::string in(sjis);
   char* from = in.data();
   std::size_t left = in.size();

@@ -146,7 +146,6 @@ long ReadMarked(void* source, char* buffer, std::size_t size) {
 
 struct Piece {
   LineKind kind;
-  std::string_view text;  // as the check sees it
   std::string_view raw;   // its bytes in the marked script
   bool zero;              // holds a zero byte: the check sees only what stands before it
   bool starts_line;
@@ -170,8 +169,7 @@ class MarkedReader {
     if (got <= 0) return got == 0 ? 0 : -1;
     unsigned long long taken = 0;
     RawLine(*reader_, line, &raw_, &taken);
-    *piece = {Classify(line.text), line.text, raw_, line.text.size() < line.size, line_start_,
-              line_, index_++};
+    *piece = {Classify(line.text), raw_, line.text.size() < line.size, line_start_, line_, index_++};
     line_start_ = EndsLine(raw_);
     if (line_start_) ++line_;
     return 1;
@@ -231,8 +229,9 @@ class Planner {
 
   // Lists the marks mended and the faults left, in line order.
   void Finish() {
-    std::vector<MendNote> marks;
-    for (const MendMark& m : plan_->marks) marks.push_back({m.line, m.fault, nullptr});
+    std::vector<MendNote> marks(plan_->marks.size());
+    std::transform(plan_->marks.begin(), plan_->marks.end(), marks.begin(),
+                   [](const MendMark& m) { return MendNote{m.line, m.fault, nullptr}; });
     plan_->notes.resize(marks.size() + found_.size());
     std::merge(marks.begin(), marks.end(), found_.begin(), found_.end(), plan_->notes.begin(),
                [](const MendNote& a, const MendNote& b) { return a.line < b.line; });
@@ -282,12 +281,12 @@ bool PlanMend(const MendSource& source, MendPlan* plan) {
 namespace {
 
 // The start of a line as it was, and as it is after its mark was mended.
-struct MarkEdit {
+struct MarkBytes {
   std::string before;
   std::string after;
 };
 
-MarkEdit MarkBytes(const MendMark& mark) {
+MarkBytes BytesOf(const MendMark& mark) {
   switch (mark.fault) {
     case MendFault::kCommentFullWidth: return {kFullWidthCommentMark, std::string(1, kCommentMark)};
     case MendFault::kCommandFullWidth: return {kFullWidthCommandMark, std::string(1, kCommandMark)};
@@ -317,8 +316,8 @@ bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink) {
   int got;
   while ((got = reader.Next(&p)) > 0) {
     if (p.starts_line && next_mark < plan.marks.size() && plan.marks[next_mark].line == p.line) {
-      MarkEdit edit = MarkBytes(plan.marks[next_mark++]);
-      sink->Mark(edit.before, edit.after);
+      MarkBytes bytes = BytesOf(plan.marks[next_mark++]);
+      sink->Mark({bytes.before, bytes.after});
     }
     while (next_removal < plan.removals.size() && plan.removals[next_removal].second < p.index) {
       ++next_removal;

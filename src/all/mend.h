@@ -49,6 +49,12 @@ struct MendSource {
   void* source;
 };
 
+// The start of a line as it was, and as the mend left it.
+struct MarkEdit {
+  std::string_view before;
+  std::string_view after;
+};
+
 // Where the mended bytes go, with what a review needs to see.
 class MendSink {
  public:
@@ -57,8 +63,9 @@ class MendSink {
   virtual bool Write(std::string_view bytes) = 0;
   // A whole line of the script, removed.
   virtual bool Remove(std::string_view line) = 0;
-  // The line whose bytes come next had `before` at its start; now `after`.
-  virtual void Mark(std::string_view before, std::string_view after) = 0;
+  // The line whose bytes come next starts with edit.after, where it had
+  // edit.before.
+  virtual void Mark(const MarkEdit& edit) = 0;
 };
 
 // Reads the script from its start and plans its mend. false on a read error.

@@ -23,7 +23,7 @@ class NewFileSink : public MendSink {
     return !failed_;
   }
   bool Remove(std::string_view /*line*/) override { return true; }
-  void Mark(std::string_view /*before*/, std::string_view /*after*/) override {}
+  void Mark(const MarkEdit& /*edit*/) override {}
   bool failed() const { return failed_; }
 
  private:

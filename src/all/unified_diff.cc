@@ -39,19 +39,19 @@ bool DiffSink::Remove(std::string_view line) {
   return Write(line);
 }
 
-void DiffSink::Mark(std::string_view before, std::string_view after) {
+void DiffSink::Mark(const MarkEdit& edit) {
   marked_ = true;
-  before_ = before;
-  after_size_ = after.size();
+  before_ = edit.before;
+  after_size_ = edit.after.size();
 }
 
 void DiffSink::EndLine() {
   Line now{current_, !current_.empty() && current_.back() == '\n'};
   if (removed_) {
-    Changed(&now, nullptr);
+    Changed(now, nullptr);
   } else if (marked_) {
     Line was{before_ + current_.substr(std::min(after_size_, current_.size())), now.ends};
-    Changed(&was, &now);
+    Changed(was, &now);
   } else {
     Kept(std::move(now));
   }
@@ -72,7 +72,7 @@ void DiffSink::Kept(Line line) {
   if (leading_.size() > kContext) leading_.erase(leading_.begin());
 }
 
-void DiffSink::Changed(const Line* before, const Line* after) {
+void DiffSink::Changed(const Line& before, const Line* after) {
   if (!in_hunk_) {
     in_hunk_ = true;
     body_.clear();
@@ -84,10 +84,8 @@ void DiffSink::Changed(const Line* before, const Line* after) {
   }
   for (const Line& l : since_change_) AddBody(' ', l);
   since_change_.clear();
-  if (before != nullptr) {
-    AddBody('-', *before);
-    ++old_line_;
-  }
+  AddBody('-', before);
+  ++old_line_;
   if (after != nullptr) {
     AddBody('+', *after);
     ++new_line_;

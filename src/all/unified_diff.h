@@ -19,7 +19,7 @@ class DiffSink : public MendSink {
   DiffSink(std::string path, ToUtf8Fn to_utf8) : path_(std::move(path)), to_utf8_(to_utf8) {}
   bool Write(std::string_view bytes) override;
   bool Remove(std::string_view line) override;
-  void Mark(std::string_view before, std::string_view after) override;
+  void Mark(const MarkEdit& edit) override;
   // The whole diff once every byte is in; "" when nothing changed.
   std::string Finish();
 
@@ -30,7 +30,8 @@ class DiffSink : public MendSink {
   };
   void EndLine();
   void Kept(Line line);
-  void Changed(const Line* before, const Line* after);
+  // after is nullptr for a line removed.
+  void Changed(const Line& before, const Line* after);
   void AddBody(char prefix, const Line& line);
   void CloseHunk(std::size_t trailing);
 

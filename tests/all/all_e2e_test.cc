@@ -400,8 +400,13 @@ std::string WithoutCr(std::string text) {
 TEST(AllFix, MendsInPlaceThenChecksTheMendedScripts) {
   TempDir dir;
   MakeFolderToMend(dir);
+  // Run as root, the mend keeps another owner's script that owner's.
+  bool root = !OnWindowsLeg() && geteuid() == 0;
   if (!OnWindowsLeg()) {
     ASSERT_EQ(chmod((dir / "g/a.txt").c_str(), 0640), 0);
+  }
+  if (root) {
+    ASSERT_EQ(chown((dir / "g/a.txt").c_str(), 65534, 65534), 0);
   }
   RunResult result = RunScencheckAll(dir.path(), {"--fix", "g"});
   EXPECT_EQ(result.console, Shown(kMendLinesOfA + kLinesOfC +
@@ -421,6 +426,10 @@ TEST(AllFix, MendsInPlaceThenChecksTheMendedScripts) {
     struct stat st;
     ASSERT_EQ(stat((dir / "g/a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
   }
   // The reports are those of the mended scripts.
   TempDir single;

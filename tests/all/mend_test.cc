@@ -51,7 +51,7 @@ class StringSink : public MendSink {
     return true;
   }
   bool Remove(std::string_view /*line*/) override { return !fail_; }
-  void Mark(std::string_view /*before*/, std::string_view /*after*/) override {}
+  void Mark(const MarkEdit& /*edit*/) override {}
   std::string out;
   bool fail_ = false;
 };
