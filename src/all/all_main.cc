@@ -16,6 +16,7 @@
 #include "output_format.h"
 #include "platform.h"
 #include "script_check.h"
+#include "script_mend.h"
 #include "walk.h"
 
 namespace {
@@ -49,12 +50,16 @@ ListFile ReadListFile(const std::string& path) {
 
 class Output {
  public:
+  explicit Output(int (*write)(const char*, std::size_t) = WriteResults) : write_(write) {}
   void Flush() {
-    if (!text.empty() && !WriteResults(text.data(), text.size())) failed = true;
+    if (!text.empty() && !write_(text.data(), text.size())) failed = true;
     text.clear();
   }
   std::string text;
   bool failed = false;
+
+ private:
+  int (*write_)(const char*, std::size_t);
 };
 
 // Makes tasks from the walk: one check per file, and the report each would
@@ -129,19 +134,39 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
   Walker walker(options.paths, options.extensions);
   TaskMaker maker(&walker);
   Totals totals;
+  // A mend decides on the encoding's verdict, so it is checked first.
+  bool mending = options.fix || options.diff;
+  MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
+  // With --diff standard output is the diff alone, for a review or patch.
+  Output errors(WriteErrors);
+  Output& lines = options.diff ? errors : output;
   RunJobs<ScriptTask>(
       size,
       [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
-      [](ScriptTask* task) { CheckScriptEncoding(task); },
-      [&](ScriptTask* task) { CheckScript(scencheck, task); },
       [&](ScriptTask* task) {
-        EmitTask(options.format, task, &totals, &output.text);
-        if (output.text.size() >= kOutputChunk) output.Flush();
+        if (!mending) CheckScriptEncoding(task);
       },
-      [&] { output.Flush(); });
-  output.text += FormatSummary(totals);
+      [&](ScriptTask* task) {
+        if (mending) {
+          CheckScriptEncoding(task);
+          MendScript(mode, task);
+        }
+        CheckScript(scencheck, task);
+      },
+      [&](ScriptTask* task) {
+        EmitTask(options.format, task, &totals, &lines.text);
+        output.text += task->mend.diff;
+        if (output.text.size() >= kOutputChunk) output.Flush();
+        if (errors.text.size() >= kOutputChunk) errors.Flush();
+      },
+      [&] {
+        output.Flush();
+        errors.Flush();
+      });
+  lines.text += options.fix && !options.diff ? FormatMendSummary(totals) : FormatSummary(totals);
   output.Flush();
-  if (output.failed) {
+  errors.Flush();
+  if (output.failed || errors.failed) {
     Diagnose("cannot write the output");
     return kStatusTrouble;
   }

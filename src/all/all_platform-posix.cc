@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -229,3 +232,140 @@ void WriteDiagnostic(const std::string& line) {
 ConsoleFacts ReadConsoleFacts() { return {false, 0, false}; }
 
 void WaitForKey(const char* /*prompt*/) {}
+
+bool SeekInput(int handle, unsigned long long offset) {
+  return lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+std::string ReplaceRefusal(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return Reason(errno);
+  if (S_ISLNK(st.st_mode)) return "a symbolic link: a new file in its place would replace the link";
+  if (st.st_nlink > 1) {
+    return "it has " + std::to_string(st.st_nlink) +
+           " hard links: a new file in its place would split them";
+  }
+  // Root may write anything; a file without a write bit is read-only all the same.
+  if (access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return "the script is read-only";
+  return "";
+}
+
+struct NewFile {
+  std::string path;
+  std::string script;
+  int fd;
+  struct stat script_facts;
+  std::string buffer;
+  bool failed;
+};
+
+namespace {
+
+constexpr std::size_t kNewFileBuffer = 64 * 1024;
+
+std::string NewFileName(const std::string& script, unsigned serial) {
+  return JoinPath(FolderOf(script), "~scencheck-mend-" + std::to_string(getpid()) + "-" +
+                                        std::to_string(serial));
+}
+
+bool FlushNewFile(NewFile* file) {
+  if (!file->failed && !WriteAll(file->fd, file->buffer.data(), file->buffer.size())) {
+    file->failed = true;
+  }
+  file->buffer.clear();
+  return !file->failed;
+}
+
+void RemoveNewFile(NewFile* file) {
+  if (file->fd >= 0) (void)close(file->fd);
+  (void)unlink(file->path.c_str());
+  delete file;
+}
+
+// A rename is on disk once its folder is.
+void SyncFolder(const std::string& path) {
+  int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  (void)close(fd);
+}
+
+}  // namespace
+
+NewFile* CreateNewFile(const std::string& script, std::string* reason) {
+  static std::atomic<unsigned> serial{0};
+  auto* file = new NewFile{"", script, -1, {}, {}, false};
+  if (stat(script.c_str(), &file->script_facts) != 0) {
+    *reason = Reason(errno);
+    delete file;
+    return nullptr;
+  }
+  do {
+    file->path = NewFileName(script, serial++);
+    file->fd = open(file->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  } while (file->fd < 0 && (errno == EEXIST || errno == EINTR));
+  if (file->fd < 0) {
+    *reason = Reason(errno);
+    delete file;
+    return nullptr;
+  }
+  return file;
+}
+
+bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
+  file->buffer.append(bytes, size);
+  return file->buffer.size() < kNewFileBuffer || FlushNewFile(file);
+}
+
+namespace {
+
+// The reason of the first step that fails, or "".
+std::string FinishNewFile(NewFile* file) {
+  const struct stat& st = file->script_facts;
+  if (!FlushNewFile(file)) return Reason(errno);
+  if (fchmod(file->fd, st.st_mode & 07777) != 0) return Reason(errno);
+  if (geteuid() == 0 && fchown(file->fd, st.st_uid, st.st_gid) != 0) return Reason(errno);
+  if (fsync(file->fd) != 0) return Reason(errno);
+  int fd = file->fd;
+  file->fd = -1;
+  if (close(fd) != 0) return Reason(errno);
+  if (rename(file->path.c_str(), file->script.c_str()) != 0) return Reason(errno);
+  return "";
+}
+
+}  // namespace
+
+bool ReplaceWithNewFile(NewFile* file, std::string* reason) {
+  *reason = FinishNewFile(file);
+  if (!reason->empty()) {
+    RemoveNewFile(file);
+    return false;
+  }
+  SyncFolder(file->script);
+  delete file;
+  return true;
+}
+
+void DropNewFile(NewFile* file) { RemoveNewFile(file); }
+
+bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  // iconv_open fails with (iconv_t)-1; compared as a number, not made a pointer.
+  if (reinterpret_cast<std::intptr_t>(cd) == -1) return false;
+  std::string in(sjis);
+  char* from = in.data();
+  std::size_t left = in.size();
+  bool ok = true;
+  char block[4096];
+  while (ok && left > 0) {
+    char* to = block;
+    std::size_t room = sizeof block;
+    std::size_t got = iconv(cd, &from, &left, &to, &room);
+    utf8->append(block, static_cast<std::size_t>(to - block));
+    if (got == static_cast<std::size_t>(-1) && errno != E2BIG) ok = false;
+  }
+  (void)iconv_close(cd);
+  return ok;
+}
+
+int WriteErrors(const char* bytes, std::size_t size) { return WriteAll(STDERR_FILENO, bytes, size); }

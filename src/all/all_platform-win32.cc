@@ -13,6 +13,7 @@
 #include <conio.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -351,4 +352,150 @@ void WaitForKey(const char* prompt) {
   (void)WriteHandle(console, text.data(), text.size());
   (void)CloseHandle(console);
   (void)_getwch();
+}
+
+bool SeekInput(int handle, unsigned long long offset) {
+  auto to = static_cast<__int64>(offset);
+  return _lseeki64(handle, to, SEEK_SET) == to;
+}
+
+std::string ReplaceRefusal(const std::string& path) {
+  std::wstring wide = Wide(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return "a symbolic link: a new file in its place would replace the link";
+  }
+  if (attributes & FILE_ATTRIBUTE_READONLY) return "the script is read-only";
+  HANDLE file = OpenForFacts(wide);
+  if (file == INVALID_HANDLE_VALUE) return Reason(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL known = GetFileInformationByHandle(file, &info);
+  (void)CloseHandle(file);
+  if (known && info.nNumberOfLinks > 1) {
+    return "it has " + std::to_string(info.nNumberOfLinks) +
+           " hard links: a new file in its place would split them";
+  }
+  return "";
+}
+
+struct NewFile {
+  std::wstring path;
+  std::wstring script;
+  HANDLE handle;
+  std::string buffer;
+  DWORD error;  // of the first write that failed; 0 while none has
+};
+
+namespace {
+
+constexpr std::size_t kNewFileBuffer = 64 * 1024;
+
+// ReplaceFileW wants whole paths: a bare name fails with ERROR_DIRECTORY.
+std::wstring FullPath(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  DWORD got = GetFullPathNameW(path.c_str(), n, &full[0], nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  return full;
+}
+
+std::wstring FolderPart(const std::wstring& path) {
+  std::size_t sep = path.find_last_of(L"\\/");
+  if (sep != std::wstring::npos) return path.substr(0, sep + 1);
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  return std::wstring();
+}
+
+bool FlushNewFile(NewFile* file) {
+  const char* bytes = file->buffer.data();
+  std::size_t size = file->buffer.size();
+  while (file->error == 0 && size > 0) {
+    DWORD put = 0;
+    if (!WriteFile(file->handle, bytes, static_cast<DWORD>(size), &put, nullptr) || put == 0) {
+      file->error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+    }
+    bytes += put;
+    size -= put;
+  }
+  file->buffer.clear();
+  return file->error == 0;
+}
+
+void RemoveNewFile(NewFile* file) {
+  if (file->handle != INVALID_HANDLE_VALUE) (void)CloseHandle(file->handle);
+  (void)DeleteFileW(file->path.c_str());
+  delete file;
+}
+
+// ReplaceFileW, unlike MoveFileEx, keeps the script's security settings
+// and attributes on the file that takes its place.
+DWORD FinishNewFile(NewFile* file) {
+  if (!FlushNewFile(file)) return file->error;
+  if (!FlushFileBuffers(file->handle)) return GetLastError();
+  HANDLE handle = file->handle;
+  file->handle = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(handle)) return GetLastError();
+  if (!ReplaceFileW(file->script.c_str(), file->path.c_str(), nullptr,
+                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    return GetLastError();
+  }
+  return 0;
+}
+
+}  // namespace
+
+NewFile* CreateNewFile(const std::string& script, std::string* reason) {
+  static std::atomic<unsigned> serial{0};
+  auto* file = new NewFile{std::wstring(), FullPath(Wide(script)), INVALID_HANDLE_VALUE, std::string(), 0};
+  std::wstring folder = FolderPart(file->script);
+  DWORD error = 0;
+  do {
+    file->path = folder + L"~scencheck-mend-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(serial++);
+    file->handle = CreateFileW(file->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file->handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  } while (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+  if (error != 0) {
+    *reason = Reason(error);
+    delete file;
+    return nullptr;
+  }
+  return file;
+}
+
+bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
+  file->buffer.append(bytes, size);
+  return file->buffer.size() < kNewFileBuffer || FlushNewFile(file);
+}
+
+bool ReplaceWithNewFile(NewFile* file, std::string* reason) {
+  DWORD error = FinishNewFile(file);
+  if (error != 0) {
+    *reason = Reason(error);
+    RemoveNewFile(file);
+    return false;
+  }
+  delete file;
+  return true;
+}
+
+void DropNewFile(NewFile* file) { RemoveNewFile(file); }
+
+bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
+  if (sjis.empty()) return true;
+  int size = static_cast<int>(sjis.size());
+  int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, sjis.data(), size, nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  (void)MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, sjis.data(), size, &wide[0], n);
+  *utf8 += Utf8(wide);
+  return true;
+}
+
+int WriteErrors(const char* bytes, std::size_t size) {
+  return WriteHandle(GetStdHandle(STD_ERROR_HANDLE), bytes, size);
 }

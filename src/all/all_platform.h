@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "key_wait.h"
@@ -67,6 +68,33 @@ std::string ReportKey(const std::string& tool_report_path);
 // core's ReadInput and CloseInput. -1 with *reason set on failure.
 int OpenDisplayPath(const std::string& path, std::string* reason);
 
+// Goes to a byte offset of a handle from OpenDisplayPath, to read on from
+// there. false on failure.
+bool SeekInput(int handle, unsigned long long offset);
+
+// Why the script at a display path must not be replaced by a new file, or
+// "" when it may: a symbolic link or a file of several hard links (a new
+// file would stand in the link's place or split the links), or read-only.
+std::string ReplaceRefusal(const std::string& path);
+
+// A new file beside a script, to take its place once it is whole.
+struct NewFile;
+// Creates it in the script's folder under a name that no --ext matches:
+// it holds no dot. nullptr with *reason set on failure.
+NewFile* CreateNewFile(const std::string& script, std::string* reason);
+bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size);
+// Flushes the new file to disk and renames it over the script, keeping the
+// script's permissions (and its owner and group where that is allowed), so
+// that the script is at every moment either the old one or the new one.
+// On failure the new file is removed and *reason set. Frees file.
+bool ReplaceWithNewFile(NewFile* file, std::string* reason);
+// Removes the new file; the script stays as it is. Frees file.
+void DropNewFile(NewFile* file);
+
+// Shift-JIS (code page 932) bytes in UTF-8, appended to *utf8. false when
+// they hold a sequence that is no character of the code page.
+bool SjisToUtf8(std::string_view sjis, std::string* utf8);
+
 // A running scencheck.
 struct CheckProcess;
 enum class Console { kDropped, kCaptured };
@@ -83,6 +111,8 @@ int WaitCheck(CheckProcess* process);
 // Writes to standard output: UTF-8 bytes, or Unicode to a Windows console.
 // Returns 0 when not everything could be written.
 int WriteResults(const char* bytes, std::size_t size);
+// Writes to standard error, as WriteResults does to standard output.
+int WriteErrors(const char* bytes, std::size_t size);
 // One line to standard error.
 void WriteDiagnostic(const std::string& line);
 

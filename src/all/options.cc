@@ -13,11 +13,18 @@ const char kUsage[] =
     "                     (default .txt; case is ignored)\n"
     "      --format FMT   gnu (PATH:LINE: error: TEXT, the default) or github\n"
     "                     (GitHub Actions workflow commands)\n"
+    "      --fix          mend the four faults in place: a full-width / or # at\n"
+    "                     a line start, spaces before a #, blank lines before a\n"
+    "                     command; then check the mended scripts again\n"
+    "      --diff         write no script: show what --fix would change as a\n"
+    "                     unified diff on standard output; the findings and the\n"
+    "                     summary go to standard error\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
     "Exit status: 0 every script checked and no findings; 1 findings;\n"
-    "2 a script or PATH not checked, or a usage error.\n";
+    "2 a script or PATH not checked, or a usage error. With --fix, 1 means\n"
+    "findings are left after the mend.\n";
 
 namespace {
 
@@ -166,6 +173,10 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options_done = true;
     } else if (name == "-h" || name == "--help") {
       options->help = true;
+    } else if (name == "--fix") {
+      options->fix = true;
+    } else if (name == "--diff") {
+      options->diff = true;
     } else if (name == "--version") {
       options->version = true;
     } else if (name == "-j" || name == "--jobs") {

@@ -11,6 +11,8 @@ struct Options {
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string> extensions = {".txt"};
   OutputFormat format = OutputFormat::kGnu;
+  bool fix = false;   // mend the four faults in place
+  bool diff = false;  // show what fix would change; write nothing
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

@@ -54,22 +54,30 @@ std::string EscapeControlBytes(std::string_view text) {
   return out;
 }
 
-std::string FormatFinding(OutputFormat format, std::string_view path, unsigned long long line,
-                          Severity severity, std::string_view text) {
+namespace {
+
+// word stands between the place and the text. GitHub knows only its own
+// words: given one, ours goes before the text there.
+std::string FormatLine(OutputFormat format, std::string_view path, unsigned long long line,
+                       const char* word, const char* github_word, std::string_view text) {
   std::string out;
   if (format == OutputFormat::kGithub) {
     out = "::";
-    out += SeverityWord(severity);
+    out += github_word != nullptr ? github_word : word;
     out += " file=";
     out += EscapeGithub(path, true);
     if (line > 0) out += ",line=" + std::to_string(line);
     out += "::";
+    if (github_word != nullptr) {
+      out += word;
+      out += ": ";
+    }
     out += EscapeGithub(text, false);
   } else {
     out = EscapeControlBytes(path);
     if (line > 0) out += ":" + std::to_string(line);
     out += ": ";
-    out += SeverityWord(severity);
+    out += word;
     out += ": ";
     out += EscapeControlBytes(text);
   }
@@ -77,9 +85,30 @@ std::string FormatFinding(OutputFormat format, std::string_view path, unsigned l
   return out;
 }
 
+}  // namespace
+
+std::string FormatFinding(OutputFormat format, std::string_view path, unsigned long long line,
+                          Severity severity, std::string_view text) {
+  return FormatLine(format, path, line, SeverityWord(severity), nullptr, text);
+}
+
+std::string FormatMended(OutputFormat format, std::string_view path, unsigned long long line,
+                         std::string_view text) {
+  return FormatLine(format, path, line, "mended", "notice", text);
+}
+
 std::string FormatSummary(const Totals& totals) {
   return std::to_string(totals.checked) + " scripts checked, " +
          std::to_string(totals.with_findings) + " with findings, " +
          std::to_string(totals.findings) + " findings, " + std::to_string(totals.not_checked) +
+         " not checked\n";
+}
+
+std::string FormatMendSummary(const Totals& totals) {
+  return std::to_string(totals.checked) + " scripts checked, " +
+         std::to_string(totals.mended_scripts) + " scripts mended, " +
+         std::to_string(totals.mended_faults) + " faults mended, " +
+         std::to_string(totals.with_findings) + " with findings, " +
+         std::to_string(totals.findings) + " findings left, " + std::to_string(totals.not_checked) +
          " not checked\n";
 }

@@ -16,6 +16,8 @@ struct Totals {
   unsigned long long with_findings = 0;
   unsigned long long findings = 0;
   unsigned long long not_checked = 0;
+  unsigned long long mended_scripts = 0;
+  unsigned long long mended_faults = 0;
 };
 
 // Control bytes (below 0x20, and 0x7F) as C escapes; all else as it is.
@@ -26,7 +28,14 @@ std::string EscapeControlBytes(std::string_view text);
 std::string FormatFinding(OutputFormat format, std::string_view path, unsigned long long line,
                           Severity severity, std::string_view text);
 
+// A fault mended: "PATH:LINE: mended: TEXT", or a GitHub notice.
+std::string FormatMended(OutputFormat format, std::string_view path, unsigned long long line,
+                         std::string_view text);
+
 // "N scripts checked, N with findings, N findings, N not checked".
 std::string FormatSummary(const Totals& totals);
+// After a mend: "N scripts checked, N scripts mended, N faults mended,
+// N with findings, N findings left, N not checked".
+std::string FormatMendSummary(const Totals& totals);
 
 #endif  // SCENCHECK_ALL_OUTPUT_FORMAT_H_

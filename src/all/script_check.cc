@@ -113,6 +113,32 @@ bool EmitReport(OutputFormat format, const ScriptTask& task, unsigned long long*
   return state == ReportState::kEnd;
 }
 
+// The mend's lines: each fault mended, each left and why, or why the
+// script was not mended at all.
+void EmitMend(OutputFormat format, const ScriptTask& task, Totals* totals, std::string* out) {
+  const MendOutcome& mend = task.mend;
+  const std::string& path = task.item.path;
+  if (!mend.tried) return;
+  if (!mend.refused.empty()) {
+    Line(format, path, 0, Severity::kError, "not mended: " + mend.refused, out);
+    return;
+  }
+  unsigned long long mended = 0;
+  for (const MendNote& note : mend.plan.notes) {
+    if (note.left != nullptr) {
+      Line(format, path, note.line, Severity::kWarning,
+           std::string("not mended: ") + MendFaultText(note.fault) + " (" + note.left + ")", out);
+    } else if (mend.mended) {
+      *out += FormatMended(format, path, note.line, MendFaultText(note.fault));
+      ++mended;
+    }
+  }
+  if (mended > 0) {
+    ++totals->mended_scripts;
+    totals->mended_faults += mended;
+  }
+}
+
 void NotChecked(OutputFormat format, const std::string& path, const std::string& reason,
                 Totals* totals, std::string* out) {
   Line(format, path, 0, Severity::kError, "not checked: " + reason, out);
@@ -210,6 +236,7 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     Line(format, path, 0, Severity::kWarning, text, out);
   }
   if (!task->not_checked.empty()) {
+    EmitMend(format, *task, totals, out);
     NotChecked(format, path, task->not_checked, totals, out);
     return;
   }
@@ -218,6 +245,7 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     Line(format, path, 0, Severity::kWarning, EncodingText(*task), out);
     ++count;
   }
+  EmitMend(format, *task, totals, out);
   bool whole = EmitReport(format, *task, &count, out);
   totals->findings += count;
   if (!whole) {

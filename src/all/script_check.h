@@ -8,8 +8,18 @@
 #include <string_view>
 
 #include "encoding_check.h"
+#include "mend.h"
 #include "output_format.h"
 #include "walk.h"
+
+// What became of a script's mend, with --fix or --diff.
+struct MendOutcome {
+  bool tried = false;
+  MendPlan plan;
+  std::string refused;  // why the script was left as it is
+  bool mended = false;  // the mended script stands in its place
+  std::string diff;     // with --diff
+};
 
 struct ScriptTask {
   WalkItem item;
@@ -21,6 +31,7 @@ struct ScriptTask {
   std::string not_checked;  // why the check did not complete
   EncodingCheck encoding;
   Encoding verdict = Encoding::kShiftJis;
+  MendOutcome mend;
 };
 
 // Why scencheck failed, from the last lines of its console; "" when they

@@ -2,11 +2,18 @@
 // the Windows leg under Wine, and compares its output, its status and the
 // reports it leaves with what single scencheck runs leave.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -347,6 +354,259 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
                 SummaryLine(1, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
+}
+
+// --fix and --diff.
+const std::string kToMend = "／ a\r\n\r\n  #bg 01\r\n＃bg 02\r\n\r\n#bg 03\r\n「はい」\r\n";
+const std::string kMended = "/ a\r\n#bg 01\r\n#bg 02\r\n#bg 03\r\n「はい」\r\n";
+// The check sees the line feed after 1022 bytes as a blank line of its own.
+const std::string kPieceBlank = std::string(1022, 'x') + "\r\n#a\r\n";
+
+void MakeFolderToMend(const TempDir& dir) {
+  MakeFiles(dir, {{"g/a.txt", Sjis(kToMend)},
+                  {"g/b.txt", Sjis(kClean)},
+                  {"g/c.txt", kPieceBlank},
+                  {"g/d.txt", Sjis("x\n\n＃y")}});
+}
+
+const std::string kMendLinesOfA =
+    "g|a.txt:1: mended: '／' コメントが全角になっています\n"
+    "g|a.txt:3: mended: コマンド命令が行の先頭になっていません\n"
+    "g|a.txt:3: mended: コマンドの前の行に空白行が存在しています\n"
+    "g|a.txt:4: mended: '＃' コマンド命令が全角になっています\n"
+    "g|a.txt:6: mended: コマンドの前の行に空白行が存在しています\n";
+const std::string kLinesOfC =
+    "g|c.txt:2: warning: not mended: コマンドの前の行に空白行が存在しています (the blank line "
+    "before it is part of a longer line)\n"
+    "g|c.txt:2: error: コマンドの前の行に空白行が存在しています\n";
+
+std::string MendSummary(int checked, int mended, int faults, int with, int left, int not_checked) {
+  return std::to_string(checked) + " scripts checked, " + std::to_string(mended) +
+         " scripts mended, " + std::to_string(faults) + " faults mended, " + std::to_string(with) +
+         " with findings, " + std::to_string(left) + " findings left, " +
+         std::to_string(not_checked) + " not checked\n";
+}
+
+std::string WithoutCr(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+TEST(AllFix, MendsInPlaceThenChecksTheMendedScripts) {
+  TempDir dir;
+  MakeFolderToMend(dir);
+  // Run as root, the mend keeps another owner's script that owner's.
+  bool root = !OnWindowsLeg() && geteuid() == 0;
+  if (!OnWindowsLeg()) {
+    ASSERT_EQ(chmod((dir / "g/a.txt").c_str(), 0640), 0);
+  }
+  if (root) {
+    ASSERT_EQ(chown((dir / "g/a.txt").c_str(), 65534, 65534), 0);
+  }
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "g"});
+  EXPECT_EQ(result.console, Shown(kMendLinesOfA + kLinesOfC +
+                                  "g|d.txt:3: mended: '＃' コマンド命令が全角になっています\n"
+                                  "g|d.txt:3: mended: コマンドの前の行に空白行が存在しています\n" +
+                                  MendSummary(4, 2, 7, 1, 1, 0)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kMended));
+  EXPECT_EQ(ReadBytes(dir / "g/b.txt"), Sjis(kClean));
+  EXPECT_EQ(ReadBytes(dir / "g/c.txt"), kPieceBlank);
+  EXPECT_EQ(ReadBytes(dir / "g/d.txt"), "x\n#y");
+  // No new file is left beside the scripts; the permission bits are kept.
+  EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"a.txt", "a_check.txt", "b.txt", "b_check.txt",
+                                                       "c.txt", "c_check.txt", "d.txt", "d_check.txt"}));
+  if (!OnWindowsLeg()) {
+    struct stat st;
+    ASSERT_EQ(stat((dir / "g/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+  }
+  // The reports are those of the mended scripts.
+  TempDir single;
+  MakeFiles(single, {{"g/a.txt", Sjis(kMended)}});
+  RunScencheck(single.path(), {OnWindowsLeg() ? "g\\a.txt" : "g/a.txt"});
+  EXPECT_EQ(ReadBytes(dir / "g/a_check.txt"), ReadBytes(single / "g/a_check.txt"));
+
+  // Mended once, a folder has nothing more to mend.
+  RunResult again = RunScencheckAll(dir.path(), {"--fix", "-j", "1", "g"});
+  EXPECT_EQ(again.console, Shown(kLinesOfC + MendSummary(4, 0, 0, 1, 1, 0)));
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kMended));
+  RunResult clean = RunScencheckAll(dir.path(), {"--fix", "g/a.txt", "g/d.txt"});
+  EXPECT_EQ(clean.console, MendSummary(2, 0, 0, 0, 0, 0));
+  EXPECT_EQ(clean.status, 0);
+}
+
+TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
+  TempDir dir;
+  MakeFolderToMend(dir);
+  RunResult result = RunScencheckAll(dir.path(), {"--diff", "g"});
+  EXPECT_EQ(result.console, Shown("--- g|a.txt\n+++ g|a.txt\n") +
+                                "@@ -1,7 +1,5 @@\n-／ a\n+/ a\n-\n-  #bg 01\n+#bg 01\n-＃bg 02\n"
+                                "+#bg 02\n-\n #bg 03\n 「はい」\n" +
+                                Shown("--- g|d.txt\n+++ g|d.txt\n") +
+                                "@@ -1,3 +1,2 @@\n x\n-\n-＃y\n\\ No newline at end of file\n"
+                                "+#y\n\\ No newline at end of file\n");
+  EXPECT_EQ(WithoutCr(result.errors),
+            Shown(Prefixed("g|a.txt:", "|1: warning: '／' コメントが全角になっています\n"
+                                       "|3: error: コマンド命令が行の先頭になっていません\n"
+                                       "|4: error: '＃' コマンド命令が全角になっています\n"
+                                       "|6: error: コマンドの前の行に空白行が存在しています\n") +
+                  kLinesOfC + "g|d.txt:3: error: '＃' コマンド命令が全角になっています\n" +
+                  SummaryLine(4, 3, 6, 0)));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kToMend));
+  EXPECT_EQ(ReadBytes(dir / "g/d.txt"), Sjis("x\n\n＃y"));
+  EXPECT_TRUE(PathExists(dir / "g/a_check.txt"));
+}
+
+TEST(AllFix, GithubNotices) {
+  TempDir dir;
+  MakeFiles(dir, {{"a.txt", Sjis("＃a\r\n")}});
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "--format", "github", "a.txt"});
+  EXPECT_EQ(result.console, "::notice file=a.txt,line=1::mended: '＃' コマンド命令が全角になっています\n" +
+                                MendSummary(1, 1, 1, 0, 0, 0));
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(AllFix, ScriptsThatMustBeLeftAsTheyAre) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "links and permission bits are the native leg's";
+  TempDir dir;
+  const std::string fault = "\r\n#a\r\n";
+  MakeFiles(dir, {{"g/bom.txt", "\xef\xbb\xbfx\r\n" + fault},
+                  {"g/hard.txt", fault},
+                  {"g/ro.txt", fault},
+                  {"other/real.txt", fault}});
+  ASSERT_EQ(symlink("../other/real.txt", (dir / "g/link.txt").c_str()), 0);
+  ASSERT_EQ(link((dir / "g/hard.txt").c_str(), (dir / "other/hard2.txt").c_str()), 0);
+  ASSERT_EQ(chmod((dir / "g/ro.txt").c_str(), 0444), 0);
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "g"});
+  const std::string blank = ":2: error: コマンドの前の行に空白行が存在しています\n";
+  EXPECT_EQ(result.console,
+            "g/bom.txt: warning: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+            "without one; its check cannot be trusted\n"
+            "g/bom.txt: error: not mended: it is not saved as Shift-JIS (see the warning above)\n"
+            "g/bom.txt:3: error: コマンドの前の行に空白行が存在しています\n"
+            "g/hard.txt: error: not mended: it has 2 hard links: a new file in its place would "
+            "split them\n"
+            "g/hard.txt" + blank +
+            "g/link.txt: error: not mended: a symbolic link: a new file in its place would replace "
+            "the link\n"
+            "g/link.txt" + blank +
+            "g/ro.txt: error: not mended: the script is read-only\n"
+            "g/ro.txt" + blank + MendSummary(4, 0, 0, 4, 5, 0));
+  EXPECT_EQ(result.status, 1);
+  for (const char* name : {"g/hard.txt", "g/ro.txt", "other/real.txt"}) {
+    EXPECT_EQ(ReadBytes(dir / name), fault) << name;
+  }
+  EXPECT_EQ(ReadBytes(dir / "g/bom.txt"), "\xef\xbb\xbfx\r\n" + fault);
+}
+
+TEST(AllFix, FolderThatTakesNoNewFile) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
+  TempDir dir;
+  MakeFiles(dir, {{"ro/a.txt", "\r\n#a\r\n"}});
+  ASSERT_EQ(chmod((dir / "ro/a.txt").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+  std::vector<std::string> args = {"--fix", "ro"};
+  std::string exe;
+  if (geteuid() == 0) {
+    // Root writes into any folder: run as nobody, who may enter this one.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", SCENCHECK_ALL_EXE});
+    exe = "/usr/bin/setpriv";
+  }
+  RunResult result = RunScencheckAll(dir.path(), args, exe);
+  chmod((dir / "ro").c_str(), 0755);
+  EXPECT_EQ(result.console,
+            "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied\n"
+            "ro/a.txt: error: not checked: report entries were lost\n" +
+                MendSummary(0, 0, 0, 0, 0, 1));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(ReadBytes(dir / "ro/a.txt"), "\r\n#a\r\n");
+  EXPECT_EQ(Entries(dir / "ro"), (std::set<std::string>{"a.txt"}));
+}
+
+// Killed at any moment of a mend, every script is its old bytes or its
+// mended bytes, never a mix.
+TEST(AllFix, KilledDuringAMendEachScriptIsOldOrMended) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "native leg only";
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> scripts;  // path, mended bytes
+  for (int i = 0; i < 80; ++i) {
+    std::string before, after;
+    for (int line = 0; line < 3000; ++line) {
+      std::string text = "\x82\xa0 " + std::to_string(i * 7919 + line) + "\r\n";
+      if (line % 97 == i % 97) {
+        before += "\r\n\x81\x94" "bg\r\n";
+        after += "#bg\r\n";
+      }
+      before += text;
+      after += text;
+    }
+    std::string name = "game/s" + std::to_string(i) + ".txt";
+    MakeFiles(dir, {{name, before}});
+    scripts.emplace_back(name, after);
+  }
+  std::map<std::string, std::string> old;
+  for (const auto& [name, after] : scripts) old[name] = ReadBytes(dir / name);
+  auto start = [&] {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      if (null < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "-j4", "game", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  };
+  auto reset = [&] {
+    for (const auto& [name, bytes] : old) WriteBytes(dir / name, bytes);
+  };
+  // How long a whole mend takes, so that the kills fall inside one.
+  auto begun = std::chrono::steady_clock::now();
+  pid_t whole = start();
+  ASSERT_GT(whole, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(whole, &status, 0), whole);
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun);
+  std::mt19937 rng(11);
+  int mixed_rounds = 0;  // rounds that ended with some scripts mended and some not
+  for (int round = 0; round < 10; ++round) {
+    reset();
+    pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span.count() + 1)));
+    kill(pid, SIGKILL);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    int mended = 0;
+    for (const auto& [name, after] : scripts) {
+      std::string now = ReadBytes(dir / name);
+      ASSERT_TRUE(now == old[name] || now == after) << name << " after round " << round;
+      mended += now == after;
+    }
+    mixed_rounds += mended > 0 && mended < static_cast<int>(scripts.size());
+  }
+  EXPECT_GT(mixed_rounds, 0) << "no kill fell inside a mend";
+  // A kill leaves its new file behind; a normal end leaves none.
+  for (const std::string& name : Entries(dir / "game")) {
+    if (name.rfind("~scencheck-mend-", 0) == 0) std::filesystem::remove(dir / ("game/" + name));
+  }
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "game"});
+  EXPECT_EQ(result.status, 0);
+  for (const auto& [name, after] : scripts) {
+    EXPECT_TRUE(ReadBytes(dir / name) == after) << name;
+  }
+  for (const std::string& name : Entries(dir / "game")) {
+    EXPECT_EQ(name.find("~scencheck-mend-"), std::string::npos) << name;
+  }
 }
 
 }  // namespace

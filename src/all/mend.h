@@ -1,0 +1,81 @@
+// Mends the four faults of a script in place of a person: a full-width ／ or
+// ＃ at a line start becomes / or #, spaces before a # at a line start go,
+// and the blank lines that stand directly before a command go. Nothing else
+// changes, byte for byte.
+//
+// The script is read twice with the check's own line reader: once to plan,
+// once to write. Each read runs two readers, one over the script, which
+// mends the marks at line starts, and one over what that gives, which sees
+// the lines as the check of the mended script will and decides the blank
+// lines there. Faults the mend must leave (inside a line read in pieces, a
+// blank line that is no line of the script) are listed as not mended.
+#ifndef SCENCHECK_ALL_MEND_H_
+#define SCENCHECK_ALL_MEND_H_
+
+#include <string_view>
+#include <vector>
+
+#include "line_reader.h"
+
+enum class MendFault { kCommentFullWidth, kBlankBeforeCommand, kCommandFullWidth, kCommandNotAtStart };
+
+struct MendNote {
+  unsigned long long line;  // the line an editor shows, in the script before mending
+  MendFault fault;
+  const char* left;         // nullptr when mended, else why it was left
+};
+
+// A mark mended at a line start: what stood there, and what stands now.
+struct MendMark {
+  unsigned long long line;
+  MendFault fault;
+  std::size_t spaces;  // the spaces removed before a #
+};
+
+struct MendPlan {
+  std::vector<MendNote> notes;  // in line order
+  std::vector<MendMark> marks;  // in line order
+  // Blank pieces of the marked script to remove: every blank piece from
+  // first to last, by piece number from 0.
+  std::vector<std::pair<unsigned long long, unsigned long long>> removals;
+  bool Changes() const { return !marks.empty() || !removals.empty(); }
+};
+
+// The script's bytes: read as ReadBytesFn does, and skip_to(source, offset)
+// to read again from a byte offset (0 to start over). false on failure.
+struct MendSource {
+  ReadBytesFn read;
+  bool (*skip_to)(void* source, unsigned long long offset);
+  void* source;
+};
+
+// The start of a line as it was, and as the mend left it.
+struct MarkEdit {
+  std::string_view before;
+  std::string_view after;
+};
+
+// Where the mended bytes go, with what a review needs to see.
+class MendSink {
+ public:
+  virtual ~MendSink() = default;
+  // The next mended bytes. false stops the mend.
+  virtual bool Write(std::string_view bytes) = 0;
+  // A whole line of the script, removed.
+  virtual bool Remove(std::string_view line) = 0;
+  // The line whose bytes come next starts with edit.after, where it had
+  // edit.before.
+  virtual void Mark(const MarkEdit& edit) = 0;
+};
+
+// Reads the script from its start and plans its mend. false on a read error.
+bool PlanMend(const MendSource& source, MendPlan* plan);
+
+// Reads the script from its start again and hands its mended bytes to sink.
+// false on a read error or when the sink stops.
+bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink);
+
+// The fault's text as the check's output gives it, in UTF-8.
+const char* MendFaultText(MendFault fault);
+
+#endif  // SCENCHECK_ALL_MEND_H_

@@ -1,0 +1,326 @@
+// The mend on byte strings: each rule, how they meet, pieces, line ends,
+// 0x1A and zero bytes; then random scripts held against the tests' own
+// model of the check; then the diff a review reads.
+#include "mend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "script_model.h"
+#include "test_util.h"
+#include "unified_diff.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The script's bytes, handed out at most `chunk` at a time.
+struct StringSource {
+  std::string bytes;
+  std::size_t chunk = 1 << 20;
+  std::size_t pos = 0;
+  std::size_t fail_at = std::string::npos;  // a read error once this far
+};
+
+long ReadString(void* source, char* buffer, std::size_t size) {
+  auto* s = static_cast<StringSource*>(source);
+  if (s->pos >= s->fail_at) return -1;
+  std::size_t n = std::min({size, s->chunk, s->bytes.size() - s->pos, s->fail_at - s->pos});
+  std::memcpy(buffer, s->bytes.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<long>(n);
+}
+
+bool SkipString(void* source, unsigned long long offset) {
+  auto* s = static_cast<StringSource*>(source);
+  if (offset > s->bytes.size()) return false;
+  s->pos = static_cast<std::size_t>(offset);
+  return true;
+}
+
+class StringSink : public MendSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    if (fail_) return false;
+    out += bytes;
+    return true;
+  }
+  bool Remove(std::string_view /*line*/) override { return !fail_; }
+  void Mark(const MarkEdit& /*edit*/) override {}
+  std::string out;
+  bool fail_ = false;
+};
+
+struct Mended {
+  bool planned;
+  bool applied;
+  MendPlan plan;
+  std::string bytes;
+};
+
+Mended Mend(const std::string& bytes, std::size_t chunk = 1 << 20) {
+  StringSource source{bytes, chunk};
+  MendSource from{ReadString, SkipString, &source};
+  Mended m;
+  m.planned = PlanMend(from, &m.plan);
+  StringSink sink;
+  m.applied = m.planned && ApplyMend(from, m.plan, &sink);
+  m.bytes = sink.out;
+  return m;
+}
+
+// Notes as "LINE:KIND" for a mended fault, "LINE:KIND!" for one left;
+// C ／ comment, H ＃ command, I indented command, B blank line before one.
+std::string Notes(const MendPlan& plan) {
+  std::string out;
+  for (const MendNote& n : plan.notes) {
+    const char kinds[] = "CBHI";
+    if (!out.empty()) out += ' ';
+    out += std::to_string(n.line) + ":" + kinds[static_cast<int>(n.fault)];
+    if (n.left != nullptr) out += '!';
+  }
+  return out;
+}
+
+struct MendCase {
+  const char* name;
+  std::string in;   // UTF-8 source text: converted to CP932
+  std::string out;
+  std::string notes;
+};
+
+const std::string kX1022(1022, 'x');
+const std::string kX1021(1021, 'x');
+
+std::vector<MendCase> Cases() {
+  return {
+      {"full_width_comment", "／ x\r\n／\r\n", "/ x\r\n/\r\n", "1:C 2:C"},
+      {"full_width_command", "＃bg 01\n", "#bg 01\n", "1:H"},
+      {"indented_command", "   #bg\r\n #\r\n", "#bg\r\n#\r\n", "1:I 2:I"},
+      {"only_spaces_count_as_indent", "\t#a\n　#a\n  ＃a\nx #a\n", "\t#a\n　#a\n  ＃a\nx #a\n", ""},
+      {"marks_inside_a_line_stay", "a／b\na＃b\n", "a／b\na＃b\n", ""},
+      {"blank_lines_before_a_command", "a\r\n\r\n  \r\n#b\r\n", "a\r\n#b\r\n", "4:B"},
+      {"comment_lines_between_stay", "a\n\n// c\n \n／ d\n#b\n", "a\n// c\n/ d\n#b\n", "5:C 6:B"},
+      {"blank_at_the_start", "\n\n#a\n", "#a\n", "3:B"},
+      {"blank_after_a_command_stays", "#a\n\nx\n\n", "#a\n\nx\n\n", ""},
+      {"other_line_ends_the_blank_run", "\nx\n#a\n", "\nx\n#a\n", ""},
+      {"mended_mark_makes_the_blank_a_fault", "a\n\n＃b\n#c\n", "a\n#b\n#c\n", "3:H 3:B"},
+      {"indented_command_after_blank", "\n  #b\n\n  #c\n", "#b\n#c\n", "2:I 2:B 4:I 4:B"},
+      {"lone_cr_is_no_line_end", "\r#a\n\r\n#b\r\n\r \n#c\n", "\r#a\n#b\r\n\r \n#c\n", "3:B"},
+      {"no_final_line_end", "\n＃a", "#a", "2:H 2:B"},
+      {"blank_without_line_end_at_the_end", "#a\n  ", "#a\n  ", ""},
+      {"bytes_after_end_of_text_stay", "a\n\n#b\x1a\n\n#c\n  #d", "a\n#b\x1a\n\n#c\n  #d", "3:B"},
+      {"end_of_text_inside_a_line", "  #a\x1a  #b", "#a\x1a  #b", "1:I"},
+      {"zero_byte_after_a_mark_keeps_cr_lf", "＃a\0b\r\n  #c\0\r\n"s, "#a\0b\r\n#c\0\r\n"s, "1:H 2:I"},
+      {"blank_with_a_zero_byte_stays", "a\n\0x\r\n#b\n"s, "a\n\0x\r\n#b\n"s, "3:B!"},
+      {"spaces_then_zero_then_mark", "  \0#a\n"s, "  \0#a\n"s, ""},
+      {"line_feed_piece_after_1022_bytes", kX1022 + "\n#a\n", kX1022 + "\n#a\n", "2:B!"},
+      {"cr_lf_piece_after_1022_bytes", kX1022 + "\r\n#a\r\n", kX1022 + "\r\n#a\r\n", "2:B!"},
+      {"cr_lf_ending_at_1022_bytes", kX1021 + "\r\n\r\n#a\r\n", kX1021 + "\r\n#a\r\n", "3:B"},
+      {"fault_inside_a_long_line", kX1022 + "＃a\n" + kX1022 + "／b\n" + kX1022 + "  #c\n",
+       kX1022 + "＃a\n" + kX1022 + "／b\n" + kX1022 + "  #c\n", "1:H! 2:C! 3:I!"},
+      {"long_blank_line_goes_whole", std::string(1500, ' ') + "\r\n#a\r\n", "#a\r\n", "2:B"},
+      {"long_blank_start_of_a_comment_stays", std::string(1022, ' ') + "/c\n#a\n",
+       std::string(1022, ' ') + "/c\n#a\n", "2:B!"},
+      {"command_in_a_piece_after_blanks", std::string(1022, ' ') + "#a\n",
+       std::string(1022, ' ') + "#a\n", "1:B!"},
+      // The mended line is a byte shorter: the check of the mended script
+      // cuts its pieces elsewhere, and the mark in the second piece is gone.
+      {"pieces_of_the_mended_line", "＃" + std::string(1020, 'x') + "＃y\n",
+       "#" + std::string(1020, 'x') + "＃y\n", "1:H"},
+      // Two spaces fewer bring a mark to the start of a piece.
+      {"mark_brought_to_a_piece_start", "  #" + kX1021 + "＃q\n", "#" + kX1021 + "＃q\n",
+       "1:I 1:H!"},
+      {"empty_script", "", "", ""},
+  };
+}
+
+void PrintTo(const MendCase& c, std::ostream* os) { *os << c.name; }
+
+class MendTableTest : public testing::TestWithParam<MendCase> {};
+
+TEST_P(MendTableTest, MendsTheFaultsAndNothingElse) {
+  const MendCase& c = GetParam();
+  for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{7}}) {
+    Mended m = Mend(Sjis(c.in), chunk);
+    ASSERT_TRUE(m.applied);
+    EXPECT_EQ(m.bytes, Sjis(c.out)) << "chunk " << chunk;
+    EXPECT_EQ(Notes(m.plan), c.notes);
+    EXPECT_EQ(m.plan.Changes(), c.in != c.out);
+    // A second mend finds nothing more to do.
+    Mended again = Mend(m.bytes, chunk);
+    EXPECT_FALSE(again.plan.Changes());
+    EXPECT_EQ(again.bytes, m.bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MendTableTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<MendCase>& p) { return p.param.name; });
+
+TEST(Mend, ScriptOverManyReaderBlocks) {
+  // Several blocks of the readers, so that each refills while the other
+  // holds lines: faults every few lines, CR LF throughout.
+  std::string in;
+  std::string out;
+  for (int i = 0; i < 40000; ++i) {
+    std::string text = "\x82\xa0 line " + std::to_string(i) + "\r\n";
+    switch (i % 5) {
+      case 0: in += "\x81\x94" "bg\r\n"; out += "#bg\r\n"; break;
+      case 1: in += "\r\n  \r\n#a\r\n"; out += "#a\r\n"; break;
+      case 2: in += "   #b\r\n"; out += "#b\r\n"; break;
+      case 3: in += "\x81\x5e c\r\n"; out += "/ c\r\n"; break;
+      default: break;
+    }
+    in += text;
+    out += text;
+  }
+  ASSERT_GT(in.size(), 3u * 256 * 1024);
+  Mended m = Mend(in);
+  ASSERT_TRUE(m.applied);
+  EXPECT_TRUE(m.bytes == out);
+  EXPECT_EQ(m.plan.notes.size(), 32000u);
+  // Eleven lines every five rounds; the last note is the ／ of round 39998.
+  EXPECT_EQ(m.plan.notes.back().line, 11u * 8000 - 2);
+}
+
+TEST(Mend, ReadErrorsAndSinkErrorsAreFailures) {
+  const std::string script = "\n" "\x81\x94" "a\n" + std::string(5000, 'y') + "\n";
+  for (std::size_t at : {std::size_t{0}, std::size_t{2}, std::size_t{3000}, script.size() - 1}) {
+    StringSource source{script, 1 << 20, 0, at};
+    MendSource from{ReadString, SkipString, &source};
+    MendPlan plan;
+    EXPECT_FALSE(PlanMend(from, &plan)) << at;
+  }
+  StringSource source{script};
+  MendSource from{ReadString, SkipString, &source};
+  MendPlan plan;
+  ASSERT_TRUE(PlanMend(from, &plan));
+  StringSink sink;
+  sink.fail_ = true;
+  EXPECT_FALSE(ApplyMend(from, plan, &sink));
+  source.fail_at = 4000;
+  StringSink good;
+  EXPECT_FALSE(ApplyMend(from, plan, &good));
+}
+
+// Whole lines, each with its own line end, up to the first 0x1A; the rest.
+std::vector<std::string> RawLines(const std::string& bytes, std::string* rest) {
+  std::size_t end = std::min(bytes.find('\x1a'), bytes.size());
+  *rest = bytes.substr(end);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < end;) {
+    std::size_t lf = bytes.find('\n', start);
+    std::size_t stop = lf == std::string::npos || lf >= end ? end : lf + 1;
+    lines.push_back(bytes.substr(start, stop - start));
+    start = stop;
+  }
+  return lines;
+}
+
+bool IsBlankLine(const std::string& line) {
+  std::string body = line.substr(0, line.size() - (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0 ? 2 : 1));
+  return !line.empty() && line.back() == '\n' && body.find_first_not_of(' ') == std::string::npos;
+}
+
+// What a line may become: its mark at the start mended.
+std::string Unmarked(const std::string& line) {
+  if (line.compare(0, 2, "\x81\x5e") == 0) return "/" + line.substr(2);
+  if (line.compare(0, 2, "\x81\x94") == 0) return "#" + line.substr(2);
+  std::size_t first = line.find_first_not_of(' ');
+  if (first != 0 && first != std::string::npos && line[first] == '#') return line.substr(first);
+  return line;
+}
+
+// Every line of the script is in the mended script as it was, or with its
+// start mended, or gone as a blank line; the bytes after 0x1A stay.
+::testing::AssertionResult OnlyFaultsChanged(const std::string& in, const std::string& out) {
+  std::string in_rest, out_rest;
+  std::vector<std::string> a = RawLines(in, &in_rest);
+  std::vector<std::string> b = RawLines(out, &out_rest);
+  if (in_rest != out_rest) return ::testing::AssertionFailure() << "the bytes after 0x1A differ";
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (j < b.size() && (b[j] == a[i] || b[j] == Unmarked(a[i]))) {
+      ++j;
+    } else if (!IsBlankLine(a[i])) {
+      return ::testing::AssertionFailure() << "line " << i + 1 << " changed";
+    }
+  }
+  if (j != b.size()) return ::testing::AssertionFailure() << "lines added";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Mend, RandomScriptsAgreeWithTheCheck) {
+  const std::vector<std::string> tokens = {
+      "\x81\x5e", "\x81\x94", " ", "  ", "#", "/", "x", "\x82\xa0", "\r\n", "\n", "\r\n", "\n",
+      "\r",       "\t",       "\0"s, "\x1a", std::string(1019, ' '), std::string(1020, 'x'),
+      std::string(1021, 'x'), std::string(1022, ' '),
+  };
+  std::mt19937 rng(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    std::string script;
+    int length = static_cast<int>(rng() % 40);
+    for (int t = 0; t < length; ++t) {
+      // Long tokens now and then, so that pieces come into play.
+      std::size_t pick = rng() % tokens.size();
+      if (pick >= tokens.size() - 4 && rng() % 4 != 0) pick = rng() % (tokens.size() - 4);
+      script += tokens[pick];
+    }
+    Mended m = Mend(script, 1 + rng() % 2000);
+    ASSERT_TRUE(m.applied);
+    SCOPED_TRACE(testing::PrintToString(script));
+    // The check of the mended script finds just the faults left, kind by kind.
+    int left[4] = {};
+    for (const MendNote& n : m.plan.notes) {
+      if (n.left != nullptr) ++left[static_cast<int>(n.fault)];
+    }
+    int found[4] = {};
+    for (const ModelFault& f : ModelScript(m.bytes).faults) ++found[static_cast<int>(f.fault)];
+    EXPECT_TRUE(std::equal(left, left + 4, found)) << testing::PrintToString(m.bytes);
+    EXPECT_TRUE(OnlyFaultsChanged(script, m.bytes));
+    Mended again = Mend(m.bytes);
+    EXPECT_FALSE(again.plan.Changes());
+    EXPECT_TRUE(again.bytes == m.bytes);
+    if (HasFailure()) return;
+  }
+}
+
+std::string Latin(std::string_view bytes) { return std::string(bytes); }
+
+std::string DiffOf(const std::string& script) {
+  StringSource source{script};
+  MendSource from{ReadString, SkipString, &source};
+  MendPlan plan;
+  EXPECT_TRUE(PlanMend(from, &plan));
+  DiffSink diff("g/a.txt", Latin);
+  EXPECT_TRUE(ApplyMend(from, plan, &diff));
+  return diff.Finish();
+}
+
+TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
+  std::string script;
+  for (int i = 1; i <= 20; ++i) {
+    if (i == 2) script += "\r\n";
+    if (i == 5) script += "   ";
+    if (i == 13) script += "\x81\x5e";
+    script += (i == 2 || i == 5 ? "#" : i == 13 ? "" : "l") + std::to_string(i) + "\r\n";
+  }
+  EXPECT_EQ(DiffOf(script),
+            "--- g/a.txt\n+++ g/a.txt\n"
+            "@@ -1,9 +1,8 @@\n l1\n-\n #2\n l3\n l4\n-   #5\n+#5\n l6\n l7\n l8\n"
+            "@@ -11,7 +10,7 @@\n l10\n l11\n l12\n-\x81\x5e" "13\n+/13\n l14\n l15\n l16\n");
+  EXPECT_EQ(DiffOf("l1\nl2\n"), "");
+}
+
+TEST(UnifiedDiff, EndsOfFileAndControlBytes) {
+  EXPECT_EQ(DiffOf("\n#a"), "--- g/a.txt\n+++ g/a.txt\n@@ -1,2 +1 @@\n-\n #a\n\\ No newline at end of file\n");
+  EXPECT_EQ(DiffOf("a\tb\x1b\r\n\n#c\x1a\n"),
+            "--- g/a.txt\n+++ g/a.txt\n@@ -1,3 +1,2 @@\n a\tb\\x1b\n-\n #c\\x1a\n");
+}
+
+}  // namespace
