@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -263,6 +264,13 @@ bool WaitingRun::WaitForStart(const std::string& report, const std::string& star
 
 RunResult WaitingRun::Feed(const std::string& bytes) {
   EXPECT_EQ(write(fifo_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  // The bytes stay in the FIFO only while it is open: a run that opens its
+  // script late (as under Wine on a busy machine) must have read them all
+  // before the test's end goes.
+  EXPECT_TRUE(WaitUntil([&] {
+    int unread = 0;
+    return ioctl(fifo_, FIONREAD, &unread) == 0 && unread == 0;
+  })) << "the run never read its script";
   close(fifo_);
   fifo_ = -1;
   return run_->Finish();
