@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform.h"
+
 extern char** environ;
 
 namespace {
@@ -40,18 +42,9 @@ std::string Identity(const struct stat& st) {
   return id;
 }
 
-int WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, bytes, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return 0;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return 1;
-}
+// Every write goes whole, across short writes and interruptions, as the
+// core's writes do.
+int WriteAll(int fd, const char* bytes, std::size_t size) { return WriteOutput(fd, bytes, size); }
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
