@@ -248,25 +248,13 @@ struct NewFile {
   std::string script;
   int fd;
   struct stat script_facts;
-  std::string buffer;
-  bool failed;
 };
 
 namespace {
 
-constexpr std::size_t kNewFileBuffer = 64 * 1024;
-
 std::string NewFileName(const std::string& script, unsigned serial) {
   return JoinPath(FolderOf(script), "~scencheck-mend-" + std::to_string(getpid()) + "-" +
                                         std::to_string(serial));
-}
-
-bool FlushNewFile(NewFile* file) {
-  if (!file->failed && !WriteAll(file->fd, file->buffer.data(), file->buffer.size())) {
-    file->failed = true;
-  }
-  file->buffer.clear();
-  return !file->failed;
 }
 
 void RemoveNewFile(NewFile* file) {
@@ -287,7 +275,7 @@ void SyncFolder(const std::string& path) {
 
 NewFile* CreateNewFile(const std::string& script, std::string* reason) {
   static std::atomic<unsigned> serial{0};
-  auto* file = new NewFile{"", script, -1, {}, {}, false};
+  auto* file = new NewFile{"", script, -1, {}};
   if (stat(script.c_str(), &file->script_facts) != 0) {
     *reason = Reason(errno);
     delete file;
@@ -306,8 +294,7 @@ NewFile* CreateNewFile(const std::string& script, std::string* reason) {
 }
 
 bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
-  file->buffer.append(bytes, size);
-  return file->buffer.size() < kNewFileBuffer || FlushNewFile(file);
+  return WriteAll(file->fd, bytes, size) == 1;
 }
 
 namespace {
@@ -315,7 +302,6 @@ namespace {
 // The reason of the first step that fails, or "".
 std::string FinishNewFile(NewFile* file) {
   const struct stat& st = file->script_facts;
-  if (!FlushNewFile(file)) return Reason(errno);
   if (fchmod(file->fd, st.st_mode & 07777) != 0) return Reason(errno);
   if (geteuid() == 0 && fchown(file->fd, st.st_uid, st.st_gid) != 0) return Reason(errno);
   if (fsync(file->fd) != 0) return Reason(errno);

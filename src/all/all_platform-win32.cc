@@ -383,13 +383,9 @@ struct NewFile {
   std::wstring path;
   std::wstring script;
   HANDLE handle;
-  std::string buffer;
-  DWORD error;  // of the first write that failed; 0 while none has
 };
 
 namespace {
-
-constexpr std::size_t kNewFileBuffer = 64 * 1024;
 
 // ReplaceFileW wants whole paths: a bare name fails with ERROR_DIRECTORY.
 std::wstring FullPath(const std::wstring& path) {
@@ -409,21 +405,6 @@ std::wstring FolderPart(const std::wstring& path) {
   return std::wstring();
 }
 
-bool FlushNewFile(NewFile* file) {
-  const char* bytes = file->buffer.data();
-  std::size_t size = file->buffer.size();
-  while (file->error == 0 && size > 0) {
-    DWORD put = 0;
-    if (!WriteFile(file->handle, bytes, static_cast<DWORD>(size), &put, nullptr) || put == 0) {
-      file->error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-    }
-    bytes += put;
-    size -= put;
-  }
-  file->buffer.clear();
-  return file->error == 0;
-}
-
 void RemoveNewFile(NewFile* file) {
   if (file->handle != INVALID_HANDLE_VALUE) (void)CloseHandle(file->handle);
   (void)DeleteFileW(file->path.c_str());
@@ -433,7 +414,6 @@ void RemoveNewFile(NewFile* file) {
 // ReplaceFileW, unlike MoveFileEx, keeps the script's security settings
 // and attributes on the file that takes its place.
 DWORD FinishNewFile(NewFile* file) {
-  if (!FlushNewFile(file)) return file->error;
   if (!FlushFileBuffers(file->handle)) return GetLastError();
   HANDLE handle = file->handle;
   file->handle = INVALID_HANDLE_VALUE;
@@ -449,7 +429,7 @@ DWORD FinishNewFile(NewFile* file) {
 
 NewFile* CreateNewFile(const std::string& script, std::string* reason) {
   static std::atomic<unsigned> serial{0};
-  auto* file = new NewFile{std::wstring(), FullPath(Wide(script)), INVALID_HANDLE_VALUE, std::string(), 0};
+  auto* file = new NewFile{std::wstring(), FullPath(Wide(script)), INVALID_HANDLE_VALUE};
   std::wstring folder = FolderPart(file->script);
   DWORD error = 0;
   do {
@@ -468,8 +448,15 @@ NewFile* CreateNewFile(const std::string& script, std::string* reason) {
 }
 
 bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
-  file->buffer.append(bytes, size);
-  return file->buffer.size() < kNewFileBuffer || FlushNewFile(file);
+  while (size > 0) {
+    DWORD put = 0;
+    if (!WriteFile(file->handle, bytes, static_cast<DWORD>(size), &put, nullptr) || put == 0) {
+      return false;
+    }
+    bytes += put;
+    size -= put;
+  }
+  return true;
 }
 
 bool ReplaceWithNewFile(NewFile* file, std::string* reason) {

@@ -82,6 +82,7 @@ struct NewFile;
 // Creates it in the script's folder under a name that no --ext matches:
 // it holds no dot. nullptr with *reason set on failure.
 NewFile* CreateNewFile(const std::string& script, std::string* reason);
+// Writes all size bytes, unbuffered: the caller gathers them.
 bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size);
 // Flushes the new file to disk and renames it over the script, keeping the
 // script's permissions (and its owner and group where that is allowed), so

@@ -15,19 +15,29 @@ bool SkipHandle(void* source, unsigned long long offset) {
   return SeekInput(*static_cast<int*>(source), offset);
 }
 
+// Gathers the mended bytes and writes them to the new file in large
+// writes: the mend hands them over a line at a time.
 class NewFileSink : public MendSink {
  public:
   explicit NewFileSink(NewFile* file) : file_(file) {}
   bool Write(std::string_view bytes) override {
-    failed_ = !WriteNewFile(file_, bytes.data(), bytes.size());
-    return !failed_;
+    buffer_.append(bytes);
+    return buffer_.size() < kBufferSize || Flush();
   }
   bool Remove(std::string_view /*line*/) override { return true; }
   void Mark(const MarkEdit& /*edit*/) override {}
+  // Writes what is gathered; false once a write has failed.
+  bool Flush() {
+    if (!failed_ && !buffer_.empty()) failed_ = !WriteNewFile(file_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return !failed_;
+  }
   bool failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
   NewFile* file_;
+  std::string buffer_;
   bool failed_ = false;
 };
 
@@ -48,7 +58,7 @@ void ReplaceScript(const MendSource& source, int input, ScriptTask* task) {
     return;
   }
   NewFileSink sink(file);
-  bool written = ApplyMend(source, mend.plan, &sink);
+  bool written = ApplyMend(source, mend.plan, &sink) && sink.Flush();
   // Windows replaces no file that is still open.
   CloseInput(input);
   if (!written) {
