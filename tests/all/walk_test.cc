@@ -53,13 +53,12 @@ TEST(Walk, DepthFirstSortedByBytes) {
   ASSERT_EQ(symlink("b", (d / "g/link").c_str()), 0);         // a folder: not entered
   ASSERT_EQ(symlink("..", (d / "g/b/up").c_str()), 0);        // a loop: not entered
   ASSERT_EQ(symlink("self", (d / "g/self").c_str()), 0);      // a loop of one link
-  ASSERT_EQ(symlink("a.txt", (d / "g/l.txt").c_str()), 0);    // a file: a script
+  ASSERT_EQ(symlink("a.txt", (d / "g/l.txt").c_str()), 0);    // a file: not followed either
   ASSERT_EQ(mkfifo((d / "g/fifo.txt").c_str(), 0600), 0);     // not a regular file
   std::string g = d / "g";
   EXPECT_EQ(Walk({g}), (std::vector<std::string>{
                            "S " + g + "/Z.txt", "S " + g + "/a.txt", "S " + g + "/b/c/y.txt",
-                           "S " + g + "/b/x.TXT", "S " + g + "/b.txt", "S " + g + "/l.txt",
-                           "S " + g + "/\xe3.txt"}));
+                           "S " + g + "/b/x.TXT", "S " + g + "/b.txt", "S " + g + "/\xe3.txt"}));
   EXPECT_EQ(Walk({g + "/"}, {".ks"}), (std::vector<std::string>{"S " + g + "/n.ks"}));
 }
 
