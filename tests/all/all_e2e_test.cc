@@ -196,14 +196,6 @@ std::vector<AllCase> Cases() {
 
 void PrintTo(const AllCase& c, std::ostream* os) { *os << c.name; }
 
-void MakeFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
-  for (const auto& [name, bytes] : files) {
-    std::string host = dir / HostName(name);
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    WriteBytes(host, bytes);
-  }
-}
-
 class AllEndToEndTest : public testing::TestWithParam<AllCase> {};
 
 TEST_P(AllEndToEndTest, OutputStatusAndReports) {
