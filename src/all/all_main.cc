@@ -108,7 +108,7 @@ class TaskMaker {
       Refuse(task, "the name cannot be held by the code page");
       return true;
     }
-    // ReportKey keys any path so, not only a report's.
+    // ReportKey is the key of a name for any path, a script's as a report's.
     return seen_.insert(ReportKey(task->tool_path)).second;
   }
 
