@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "script_model.h"
 #include "test_util.h"
@@ -325,6 +326,14 @@ std::string SummaryLine(int checked, int with_findings, int findings, int not_ch
   return std::to_string(checked) + " scripts checked, " + std::to_string(with_findings) +
          " with findings, " + std::to_string(findings) + " findings, " +
          std::to_string(not_checked) + " not checked\n";
+}
+
+void MakeFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [name, bytes] : files) {
+    std::string host = dir / HostName(name);
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    WriteBytes(host, bytes);
+  }
 }
 
 std::set<std::string> Entries(const std::string& dir) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_util.h"
@@ -148,6 +149,10 @@ const std::string& NobodysToolDir();
 
 // scencheck-all's last line for these counts.
 std::string SummaryLine(int checked, int with_findings, int findings, int not_checked);
+
+// Makes each file, UTF-8 name and raw bytes, in dir, with the folders its
+// name holds.
+void MakeFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files);
 
 // The names in dir, without "." and "..".
 std::set<std::string> Entries(const std::string& dir);

@@ -1,8 +1,11 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -76,6 +79,65 @@ TempDir::~TempDir() {
   if (path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+// Removes name in the folder of descriptor parent, and all it holds.
+void RemoveTreeAt(int parent, const std::string& name) {
+  int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    DIR* dir = fdopendir(fd);
+    std::vector<std::string> names;
+    while (dirent* e = dir != nullptr ? readdir(dir) : nullptr) {
+      std::string entry = e->d_name;
+      if (entry != "." && entry != "..") names.push_back(entry);
+    }
+    for (const std::string& entry : names) {
+      if (unlinkat(fd, entry.c_str(), 0) != 0) RemoveTreeAt(fd, entry);
+    }
+    if (dir != nullptr) closedir(dir);
+  }
+  (void)unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
+
+DeepTree::DeepTree(const std::string& root, std::size_t length) : root_(root) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << root;
+  while (deepest_.size() < length) {
+    std::size_t left = length - deepest_.size() - (deepest_.empty() ? 0 : 1);
+    // Names of 200 bytes, and no name of less than two after them.
+    std::string name(left <= 200 ? left : left < 202 ? 100 : 200, 'd');
+    EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0) << deepest_.size();
+    int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(next, 0) << deepest_.size();
+    close(fd);
+    fd = next;
+    deepest_ += (deepest_.empty() ? "" : "/") + name;
+    if (top_.empty()) top_ = name;
+  }
+  deepest_fd_ = fd;
+}
+
+DeepTree::~DeepTree() {
+  if (deepest_fd_ >= 0) close(deepest_fd_);
+  int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  RemoveTreeAt(fd, top_);
+  close(fd);
+}
+
+void DeepTree::Write(const std::string& name, const std::string& bytes) const {
+  int fd = openat(deepest_fd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << name;
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+void DeepTree::MakeFolder(const std::string& name) const {
+  EXPECT_EQ(mkdirat(deepest_fd_, name.c_str(), 0755), 0) << name;
 }
 
 void ReportTest::SetUp() {

@@ -45,6 +45,29 @@ class TempDir {
   std::string path_;
 };
 
+// A chain of folders under root whose deepest one's path from root, its
+// first name included, is `length` bytes; made and removed through folder
+// descriptors, so that its paths may run past PATH_MAX. Removed with all it
+// holds when the object goes.
+class DeepTree {
+ public:
+  DeepTree(const std::string& root, std::size_t length);
+  ~DeepTree();
+  DeepTree(const DeepTree&) = delete;
+  DeepTree& operator=(const DeepTree&) = delete;
+  const std::string& top() const { return top_; }          // the first folder's name
+  const std::string& deepest() const { return deepest_; }  // from root
+  // A file or a folder in the deepest folder.
+  void Write(const std::string& name, const std::string& bytes) const;
+  void MakeFolder(const std::string& name) const;
+
+ private:
+  std::string root_;
+  std::string top_;
+  std::string deepest_;
+  int deepest_fd_ = -1;
+};
+
 // Points the report at a fresh folder, makes it and clears the run state,
 // as a run does before its first entry; lets it go afterwards.
 class ReportTest : public testing::Test {

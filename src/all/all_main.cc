@@ -62,8 +62,9 @@ class Output {
   int (*write_)(const char*, std::size_t);
 };
 
-// Makes tasks from the walk: one check per file, and the report each would
-// write, so that two checks of one report are put one after the other.
+// Makes tasks from the walk: one check per name of a script, and the report
+// each would write, so that two checks of one report are put one after the
+// other.
 class TaskMaker {
  public:
   explicit TaskMaker(Walker* walker) : walker_(walker) {}
@@ -71,17 +72,9 @@ class TaskMaker {
   bool Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
     do {
       if (!walker_->Next(&task->item)) return false;
-    } while (task->item.kind == ItemKind::kScript && !seen_.insert(task->item.id).second);
+    } while (!Fresh(task));
     plan->needs_check = false;
     if (task->item.kind != ItemKind::kScript) return true;
-    if (task->item.path.find('\0') != std::string::npos) {
-      Refuse(task, "the name holds a zero byte");
-      return true;
-    }
-    if (!ToToolPath(task->item.path, &task->tool_path)) {
-      Refuse(task, "the name cannot be held by the code page");
-      return true;
-    }
     plan->needs_check = true;
     char report[kPathSize];
     if (!MakeCheckFilePath(task->tool_path.c_str(), report)) return true;  // the check says so
@@ -99,6 +92,24 @@ class TaskMaker {
   static void Refuse(ScriptTask* task, const std::string& reason) {
     task->item.kind = ItemKind::kNotChecked;
     task->item.reason = reason;
+  }
+
+  // Readies a script's tool path; false for a name already checked. A name
+  // is its folder and the entry in it as the file system compares names,
+  // so `dir` and `dir/a.txt` name a.txt once, while two hard links or a
+  // link beside its file are two names with two reports.
+  bool Fresh(ScriptTask* task) {
+    if (task->item.kind != ItemKind::kScript) return true;
+    if (task->item.path.find('\0') != std::string::npos) {
+      Refuse(task, "the name holds a zero byte");
+      return true;
+    }
+    if (!ToToolPath(task->item.path, &task->tool_path)) {
+      Refuse(task, "the name cannot be held by the code page");
+      return true;
+    }
+    // ReportKey is the key of a name for any path, a script's as a report's.
+    return seen_.insert(ReportKey(task->tool_path)).second;
   }
 
   Walker* walker_;

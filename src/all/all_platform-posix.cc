@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform.h"
 
@@ -57,14 +58,15 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A link to a file is that file; a link to a folder is not entered.
-EntryKind KindOf(const std::string& path) {
+// What an entry is, its link not followed: the walk follows no link. 0, or
+// the error that kept it from being examined.
+int KindOf(const std::string& path, EntryKind* kind) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return EntryKind::kSkipped;
-  if (S_ISDIR(st.st_mode)) return EntryKind::kFolder;
-  bool file = S_ISREG(st.st_mode) ||
-              (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
-  return file ? EntryKind::kFile : EntryKind::kSkipped;
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  *kind = S_ISDIR(st.st_mode) ? EntryKind::kFolder
+          : S_ISREG(st.st_mode) ? EntryKind::kFile
+                                : EntryKind::kSkipped;
+  return 0;
 }
 
 }  // namespace
@@ -106,21 +108,35 @@ PathFacts StatPath(const std::string& path) {
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) {
-    *reason = Reason(errno);
+    *reason = "cannot read the folder: " + Reason(errno);
     return false;
   }
+  int error = 0;
   for (;;) {
     errno = 0;
     const dirent* e = readdir(dir);
-    if (e == nullptr) break;
+    if (e == nullptr) {
+      error = errno;
+      break;
+    }
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    entries->push_back({name, KindOf(JoinPath(path, name))});
+    FolderEntry entry{name, EntryKind::kUnknown, ""};
+    int failed = KindOf(JoinPath(path, name), &entry.kind);
+    if (failed == ENOENT) continue;
+    // Its ancestors were searched to open it: the folder itself may be read
+    // but not searched, so none of its entries can be examined.
+    if (failed == EACCES) {
+      (void)closedir(dir);
+      *reason = "cannot search the folder: " + Reason(EACCES);
+      return false;
+    }
+    if (failed != 0) entry.reason = Reason(failed);
+    entries->push_back(std::move(entry));
   }
-  int error = errno;
   (void)closedir(dir);
   if (error != 0) {
-    *reason = Reason(error);
+    *reason = "cannot read the folder: " + Reason(error);
     return false;
   }
   return true;

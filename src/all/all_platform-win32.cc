@@ -163,13 +163,18 @@ PathFacts StatPath(const std::string& path) {
 }
 
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
-  std::string pattern = JoinPath(path, "*");
+  std::wstring pattern = Wide(JoinPath(path, "*"));
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Wide(pattern).c_str(), &found);
+  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return true;  // nothing in it
-    *reason = Reason(error);
+    // Past MAX_PATH the system calls a folder not found; say why.
+    if (error == ERROR_PATH_NOT_FOUND &&
+        GetFullPathNameW(pattern.c_str(), 0, nullptr, nullptr) > MAX_PATH) {
+      error = ERROR_FILENAME_EXCED_RANGE;
+    }
+    *reason = "cannot read the folder: " + Reason(error);
     return false;
   }
   do {
@@ -180,13 +185,17 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
     if (a & FILE_ATTRIBUTE_DIRECTORY) {
       // A symbolic link or junction to a folder is not entered.
       kind = (a & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::kSkipped : EntryKind::kFolder;
+    } else if ((a & FILE_ATTRIBUTE_REPARSE_POINT) && found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+      // Nor is a link to a file followed; other reparse points (cloud
+      // placeholders, deduplicated files) are files.
+      kind = EntryKind::kSkipped;
     }
-    entries->push_back({Utf8(name), kind});
+    entries->push_back({Utf8(name), kind, ""});
   } while (FindNextFileW(find, &found));
   DWORD error = GetLastError();
   (void)FindClose(find);
   if (error != ERROR_NO_MORE_FILES) {
-    *reason = Reason(error);
+    *reason = "cannot read the folder: " + Reason(error);
     return false;
   }
   return true;

@@ -40,15 +40,19 @@ struct PathFacts {
 // What is at a display path, symbolic links followed.
 PathFacts StatPath(const std::string& path);
 
-enum class EntryKind { kFile, kFolder, kSkipped };
+// kSkipped: a symbolic link, a FIFO, a device, ...; kUnknown: the entry
+// could not be examined, and may be a script or a folder.
+enum class EntryKind { kFile, kFolder, kSkipped, kUnknown };
 
 struct FolderEntry {
-  std::string name;  // display text
-  EntryKind kind;    // kSkipped: a link to a folder, a FIFO, a device, ...
+  std::string name;    // display text
+  EntryKind kind;
+  std::string reason;  // why, for kUnknown
 };
 
-// The entries of a folder, without "." and "..", in no order. Returns false
-// with *reason set when it cannot be read.
+// The entries of a folder, without "." and "..", in no order; an entry gone
+// since the listing is left out. Returns false with *reason set to the
+// whole reason when the folder cannot be read or searched.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason);
 
 // A display path and a name in it.

@@ -19,7 +19,7 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 }
 
 WalkItem NotChecked(const std::string& path, const std::string& reason) {
-  return {ItemKind::kNotChecked, path, "", reason};
+  return {ItemKind::kNotChecked, path, reason};
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ bool Walker::EnterFolder(const std::string& path, WalkItem* item) {
   frame.path = path;
   std::string reason;
   if (!ListFolder(path, &frame.entries, &reason)) {
-    *item = NotChecked(path, "cannot read the folder: " + reason);
+    *item = NotChecked(path, reason);
     return false;
   }
   std::sort(frame.entries.begin(), frame.entries.end(),
@@ -53,7 +53,7 @@ bool Walker::EnterFolder(const std::string& path, WalkItem* item) {
 bool Walker::StartPath(const std::string& path, WalkItem* item) {
   // Reports go by name: one named may not be made yet, by an earlier check.
   if (IsReportName(path)) {
-    *item = {ItemKind::kSkippedReport, path, "", ""};
+    *item = {ItemKind::kSkippedReport, path, ""};
     return true;
   }
   PathFacts facts = StatPath(path);
@@ -65,7 +65,7 @@ bool Walker::StartPath(const std::string& path, WalkItem* item) {
       *item = NotChecked(path, "not a regular file or folder");
       return true;
     case PathKind::kFile:
-      *item = {ItemKind::kScript, path, facts.id, ""};
+      *item = {ItemKind::kScript, path, ""};
       return true;
     case PathKind::kFolder:
       folder_path_ = path;
@@ -99,17 +99,26 @@ bool Walker::Next(WalkItem* item) {
     }
     const FolderEntry& entry = top.entries[top.next++];
     std::string path = JoinPath(top.path, entry.name);
-    if (entry.kind == EntryKind::kFolder) {
-      if (entry.name[0] == '.') continue;  // hidden
-      if (EnterFolder(path, item)) continue;
-      folder_had_script_ = true;  // said why; "no script" would mislead
-      return true;
+    bool hidden = entry.name[0] == '.';
+    switch (entry.kind) {
+      case EntryKind::kSkipped:
+        continue;
+      case EntryKind::kFolder:
+        if (hidden) continue;
+        if (EnterFolder(path, item)) continue;
+        break;
+      case EntryKind::kFile:
+        if (!IsScriptName(entry.name, extensions_)) continue;
+        *item = {ItemKind::kScript, path, ""};
+        break;
+      case EntryKind::kUnknown:
+        // A script, or a folder of scripts, for all the walk knows; only a
+        // hidden name no script has can be neither.
+        if (hidden && !IsScriptName(entry.name, extensions_)) continue;
+        *item = NotChecked(path, entry.reason);
+        break;
     }
-    if (entry.kind != EntryKind::kFile || !IsScriptName(entry.name, extensions_)) continue;
-    PathFacts facts = StatPath(path);
-    if (facts.kind != PathKind::kFile) continue;  // gone since the listing
-    folder_had_script_ = true;
-    *item = {ItemKind::kScript, path, facts.id, ""};
+    folder_had_script_ = true;  // or said why not; "no script" would mislead
     return true;
   }
 }

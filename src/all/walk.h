@@ -1,6 +1,8 @@
 // Turns the PATHs given into the scripts to check, in order: each PATH as
 // given, and a folder depth first, each folder's entries sorted by the bytes
-// of their names. Only one folder's names are held per level of depth.
+// of their names. Only one folder's names are held per level of depth. No
+// link in a folder is followed; whatever cannot be listed or examined is an
+// item not checked, since it may hold scripts.
 #ifndef SCENCHECK_ALL_WALK_H_
 #define SCENCHECK_ALL_WALK_H_
 
@@ -19,7 +21,6 @@ enum class ItemKind {
 struct WalkItem {
   ItemKind kind;
   std::string path;    // display path, as given or found
-  std::string id;      // the script's file identity
   std::string reason;
 };
 

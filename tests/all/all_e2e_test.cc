@@ -196,14 +196,6 @@ std::vector<AllCase> Cases() {
 
 void PrintTo(const AllCase& c, std::ostream* os) { *os << c.name; }
 
-void MakeFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
-  for (const auto& [name, bytes] : files) {
-    std::string host = dir / HostName(name);
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    WriteBytes(host, bytes);
-  }
-}
-
 class AllEndToEndTest : public testing::TestWithParam<AllCase> {};
 
 TEST_P(AllEndToEndTest, OutputStatusAndReports) {
@@ -485,7 +477,8 @@ TEST(AllFix, ScriptsThatMustBeLeftAsTheyAre) {
   ASSERT_EQ(symlink("../other/real.txt", (dir / "g/link.txt").c_str()), 0);
   ASSERT_EQ(link((dir / "g/hard.txt").c_str(), (dir / "other/hard2.txt").c_str()), 0);
   ASSERT_EQ(chmod((dir / "g/ro.txt").c_str(), 0444), 0);
-  RunResult result = RunScencheckAll(dir.path(), {"--fix", "g"});
+  // A link in a folder is not followed: named, it is checked under its name.
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "g", "g/link.txt"});
   const std::string blank = ":2: error: コマンドの前の行に空白行が存在しています\n";
   EXPECT_EQ(result.console,
             "g/bom.txt: warning: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
@@ -495,11 +488,11 @@ TEST(AllFix, ScriptsThatMustBeLeftAsTheyAre) {
             "g/hard.txt: error: not mended: it has 2 hard links: a new file in its place would "
             "split them\n"
             "g/hard.txt" + blank +
+            "g/ro.txt: error: not mended: the script is read-only\n"
+            "g/ro.txt" + blank +
             "g/link.txt: error: not mended: a symbolic link: a new file in its place would replace "
             "the link\n"
-            "g/link.txt" + blank +
-            "g/ro.txt: error: not mended: the script is read-only\n"
-            "g/ro.txt" + blank + MendSummary(4, 0, 0, 4, 5, 0));
+            "g/link.txt" + blank + MendSummary(4, 0, 0, 4, 5, 0));
   EXPECT_EQ(result.status, 1);
   for (const char* name : {"g/hard.txt", "g/ro.txt", "other/real.txt"}) {
     EXPECT_EQ(ReadBytes(dir / name), fault) << name;

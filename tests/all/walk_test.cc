@@ -1,7 +1,9 @@
 #include "walk.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -53,13 +55,12 @@ TEST(Walk, DepthFirstSortedByBytes) {
   ASSERT_EQ(symlink("b", (d / "g/link").c_str()), 0);         // a folder: not entered
   ASSERT_EQ(symlink("..", (d / "g/b/up").c_str()), 0);        // a loop: not entered
   ASSERT_EQ(symlink("self", (d / "g/self").c_str()), 0);      // a loop of one link
-  ASSERT_EQ(symlink("a.txt", (d / "g/l.txt").c_str()), 0);    // a file: a script
+  ASSERT_EQ(symlink("a.txt", (d / "g/l.txt").c_str()), 0);    // a file: not followed either
   ASSERT_EQ(mkfifo((d / "g/fifo.txt").c_str(), 0600), 0);     // not a regular file
   std::string g = d / "g";
   EXPECT_EQ(Walk({g}), (std::vector<std::string>{
                            "S " + g + "/Z.txt", "S " + g + "/a.txt", "S " + g + "/b/c/y.txt",
-                           "S " + g + "/b/x.TXT", "S " + g + "/b.txt", "S " + g + "/l.txt",
-                           "S " + g + "/\xe3.txt"}));
+                           "S " + g + "/b/x.TXT", "S " + g + "/b.txt", "S " + g + "/\xe3.txt"}));
   EXPECT_EQ(Walk({g + "/"}, {".ks"}), (std::vector<std::string>{"S " + g + "/n.ks"}));
 }
 
@@ -83,19 +84,82 @@ TEST(Walk, PathsAsGiven) {
                 "N " + d / "only_reports (no script in this folder)"}));
 }
 
-TEST(Walk, UnreadableFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+// The walk as a user whom permission bits bind: this one, or user 65534 in
+// a child when this is root, which reads and searches every folder.
+std::vector<std::string> WalkBoundByPermissions(const std::vector<std::string>& paths) {
+  if (geteuid() != 0) return Walk(paths);
+  int fds[2];
+  if (pipe(fds) != 0) return {"pipe failed"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    std::string lines;
+    for (const std::string& line : Walk(paths)) lines += line + '\n';
+    _exit(write(fds[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size()) ? 0 : 125);
+  }
+  close(fds[1]);
+  std::string lines;
+  char block[4096];
+  ssize_t got;
+  while ((got = read(fds[0], block, sizeof block)) > 0) lines.append(block, static_cast<std::size_t>(got));
+  close(fds[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::vector<std::string> out;
+  for (std::size_t start = 0, lf; (lf = lines.find('\n', start)) != std::string::npos; start = lf + 1) {
+    out.push_back(lines.substr(start, lf - start));
+  }
+  return out;
+}
+
+// Walked or named, a folder that cannot be read or searched is a line, never
+// "no script in this folder" nor silence.
+TEST(Walk, FoldersThatCannotBeReadOrSearched) {
   TempDir d;
+  ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
   MakeDirectory(d / "g");
   MakeDirectory(d / "g/locked");
+  MakeDirectory(d / "g/unsearchable");
   WriteBytes(d / "g/a.txt", "");
+  WriteBytes(d / "g/locked/b.txt", "");
+  WriteBytes(d / "g/unsearchable/c.txt", "");
   ASSERT_EQ(chmod((d / "g/locked").c_str(), 0), 0);
-  std::vector<std::string> got = Walk({d / "g", d / "g/locked"});
+  ASSERT_EQ(chmod((d / "g/unsearchable").c_str(), 0644), 0);  // listed, no entry examined
+  std::vector<std::string> got =
+      WalkBoundByPermissions({d / "g", d / "g/locked", d / "g/unsearchable", d / "g/unsearchable/c.txt"});
   ASSERT_EQ(chmod((d / "g/locked").c_str(), 0700), 0);
+  ASSERT_EQ(chmod((d / "g/unsearchable").c_str(), 0700), 0);
+  const std::string unreadable = " (cannot read the folder: permission denied)";
+  const std::string unsearchable = " (cannot search the folder: permission denied)";
   EXPECT_EQ(got, (std::vector<std::string>{
-                     "S " + d / "g/a.txt",
-                     "N " + d / "g/locked (cannot read the folder: permission denied)",
-                     "N " + d / "g/locked (cannot read the folder: permission denied)"}));
+                     "S " + d / "g/a.txt", "N " + d / "g/locked" + unreadable,
+                     "N " + d / "g/unsearchable" + unsearchable, "N " + d / "g/locked" + unreadable,
+                     "N " + d / "g/unsearchable" + unsearchable,
+                     "N " + d / "g/unsearchable/c.txt (permission denied)"}));
+}
+
+// An entry whose path runs past PATH_MAX cannot be examined: it may be a
+// script or a folder of scripts, so it is a line, unless its name is hidden
+// and no script's.
+TEST(Walk, EntriesPastThePathLimit) {
+  TempDir d;
+  const std::size_t deepest = 4090;  // a path of 4096 bytes is too long
+  DeepTree tree(d.path(), deepest - d.path().size() - 1);
+  tree.MakeFolder("ddddd");
+  tree.MakeFolder(".hidden");
+  tree.Write(".h.txt", "");
+  tree.Write("z.txt", "");
+  tree.Write("a", "");  // 4092 bytes: examined, and no script
+  WriteBytes(d / (tree.top() + "/a.txt"), "");
+  std::string bottom = d / tree.deepest();
+  ASSERT_EQ(bottom.size(), deepest);
+  const std::string too_long = " (the name is too long)";
+  EXPECT_EQ(Walk({d / tree.top(), bottom + "/z.txt"}),
+            (std::vector<std::string>{"S " + d / (tree.top() + "/a.txt"), "N " + bottom + "/.h.txt" + too_long,
+                                      "N " + bottom + "/ddddd" + too_long, "N " + bottom + "/z.txt" + too_long,
+                                      "N " + bottom + "/z.txt" + too_long}));
 }
 
 TEST(FailureReason, FromTheConsolesLastLines) {
