@@ -330,6 +330,49 @@ bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink) {
   return CopyRest(source, reader.consumed(), sink);
 }
 
+void ByteHash::Mix(std::uint64_t word) {
+  // Each step is a bijection of the state for a given word and of the word
+  // for a given state, so that no change of one word goes unseen.
+  state_ = (state_ ^ word) * 0x9e3779b97f4a7c15u;
+  state_ ^= state_ >> 29;
+}
+
+void ByteHash::Add(std::string_view bytes) {
+  size_ += bytes.size();
+  std::size_t i = 0;
+  while (tail_size_ > 0 && tail_size_ < sizeof tail_ && i < bytes.size()) {
+    tail_[tail_size_++] = static_cast<unsigned char>(bytes[i++]);
+  }
+  if (tail_size_ == sizeof tail_) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < sizeof tail_; ++k) word |= static_cast<std::uint64_t>(tail_[k]) << (8 * k);
+    Mix(word);
+    tail_size_ = 0;
+  }
+  // The fast path: whole words straight from the bytes.
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+    }
+    Mix(word);
+  }
+  while (i < bytes.size()) tail_[tail_size_++] = static_cast<unsigned char>(bytes[i++]);
+}
+
+std::uint64_t ByteHash::Value() const {
+  std::uint64_t h = state_;
+  for (std::size_t k = 0; k < tail_size_; ++k) h = (h ^ tail_[k]) * 0x100000001b3u;
+  h ^= size_;
+  // A final mix, so that the last bytes reach every bit.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
+  h ^= h >> 33;
+  return h;
+}
+
 const char* MendFaultText(MendFault fault) {
   switch (fault) {
     case MendFault::kCommentFullWidth: return kTextCommentFullWidthUtf8;

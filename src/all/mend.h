@@ -12,6 +12,7 @@
 #ifndef SCENCHECK_ALL_MEND_H_
 #define SCENCHECK_ALL_MEND_H_
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,25 @@ bool PlanMend(const MendSource& source, MendPlan* plan);
 // Reads the script from its start again and hands its mended bytes to sink.
 // false on a read error or when the sink stops.
 bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink);
+
+// A 64-bit hash of a stream of bytes, the same however it is cut into
+// pieces: a mend compares the script as its plan read it with the script as
+// its apply read it. Not cryptographic: both reads are this run's, and it
+// only has to see an edit made meanwhile, which a change of one 8-byte word
+// always shows and any other shows but for a chance of about 2^-64.
+class ByteHash {
+ public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+  unsigned long long size() const { return size_; }
+
+ private:
+  void Mix(std::uint64_t word);
+  std::uint64_t state_ = 0x6a09e667f3bcc908u;
+  unsigned long long size_ = 0;
+  unsigned char tail_[8] = {};
+  std::size_t tail_size_ = 0;
+};
 
 // The fault's text as the check's output gives it, in UTF-8.
 const char* MendFaultText(MendFault fault);
