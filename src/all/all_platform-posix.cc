@@ -443,8 +443,9 @@ std::string CopyAttributes(const std::string& script, int fd) {
   return "";
 }
 
-// The reason of the first step that fails, or "".
-std::string FinishNewFile(NewFile* file) {
+// The reason of the first step that fails, or "". *keeps is false when the
+// new file cannot keep what the script has.
+std::string FinishNewFile(NewFile* file, bool* keeps) {
   struct stat st;
   if (lstat(file->script.c_str(), &st) != 0) return Reason(errno);
   // The owner first: a change of owner clears the setuid and setgid bits,
@@ -452,7 +453,8 @@ std::string FinishNewFile(NewFile* file) {
   if (geteuid() == 0 && fchown(file->fd, st.st_uid, st.st_gid) != 0) return Reason(errno);
   if (fchmod(file->fd, st.st_mode & 07777) != 0) return Reason(errno);
   std::string attributes = CopyAttributes(file->script, file->fd);
-  if (!attributes.empty()) return attributes;
+  *keeps = attributes.empty();
+  if (!*keeps) return attributes;
   if (fsync(file->fd) != 0) return Reason(errno);
   int fd = file->fd;
   file->fd = -1;
@@ -463,10 +465,11 @@ std::string FinishNewFile(NewFile* file) {
 }  // namespace
 
 Replaced ReplaceWithNewFile(NewFile* file, std::string* reason) {
-  *reason = FinishNewFile(file);
+  bool keeps = true;
+  *reason = FinishNewFile(file, &keeps);
   if (!reason->empty()) {
     RemoveNewFile(file);
-    return Replaced::kFailed;
+    return keeps ? Replaced::kFailed : Replaced::kCannotKeep;
   }
   // The last look at the script, as close to the rename as two calls can
   // be: an edit saved in between is the only one a mend can still lose.

@@ -91,13 +91,15 @@ struct NewFile;
 NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std::string* reason);
 // Writes all size bytes, unbuffered: the caller gathers them.
 bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size);
-enum class Replaced { kDone, kScriptChanged, kFailed };
+// kCannotKeep: the new file cannot keep what the script has (an extended
+// attribute the run may not set), and *reason says what.
+enum class Replaced { kDone, kScriptChanged, kCannotKeep, kFailed };
 // Flushes the new file to disk and renames it over the script, keeping the
 // script's owner and group where that is allowed, then its permissions and
 // extended attributes, so that the script is at every moment either the old
 // one or the new one. Right before the rename the script's path must still
 // have the stamp: else kScriptChanged. Unless kDone the new file is removed
-// (and for kFailed *reason set). Frees file.
+// (and for kCannotKeep and kFailed *reason set). Frees file.
 Replaced ReplaceWithNewFile(NewFile* file, std::string* reason);
 // Removes the new file; the script stays as it is. Frees file.
 void DropNewFile(NewFile* file);

@@ -116,6 +116,7 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
   switch (ReplaceWithNewFile(file, &reason)) {
     case Replaced::kDone: mend.mended = true; break;
     case Replaced::kScriptChanged: mend.refused = kChanged; break;
+    case Replaced::kCannotKeep: mend.refused = reason; break;
     case Replaced::kFailed: mend.refused = "cannot put the mended script in its place: " + reason; break;
   }
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,6 +27,9 @@
 
 #ifndef SCENCHECK_ALL_EXE
 #error "SCENCHECK_ALL_EXE names the built scencheck-all"
+#endif
+#ifndef SCENCHECK_EXE
+#error "SCENCHECK_EXE names the built scencheck"
 #endif
 
 namespace {
@@ -67,6 +72,12 @@ class HeldMend {
  private:
   std::string flag_;
 };
+
+std::unique_ptr<ToolRun> StartFix(const TempDir& dir) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  return std::make_unique<ToolRun>(dir.path(), std::vector<std::string>{"--fix", "a.txt"}, options);
+}
 
 struct Save {
   std::string name;
@@ -133,13 +144,11 @@ TEST_P(SaveDuringMendTest, TheAuthorsBytesStayAndTheScriptIsNotMended) {
   TempDir dir;
   WriteBytes(dir / "a.txt", Sjis(kBefore));
   HeldMend hold(dir);
-  RunOptions options;
-  options.program = "scencheck-all";
-  ToolRun run(dir.path(), {"--fix", "a.txt"}, options);
+  std::unique_ptr<ToolRun> run = StartFix(dir);
   ASSERT_TRUE(hold.WaitUntilHeld()) << "the mend never reached its hold";
   std::string saved = s.save(dir);
   hold.LetGo();
-  RunResult result = run.Finish();
+  RunResult result = run->Finish();
   std::string findings = FullWidthAt(1);
   if (saved.size() > Sjis(kBefore).size()) findings += FullWidthAt(2);
   int left = saved.size() > Sjis(kBefore).size() ? 2 : 1;
@@ -165,16 +174,143 @@ TEST(SaveDuringMend, NothingSavedIsMended) {
   TempDir dir;
   WriteBytes(dir / "a.txt", Sjis(kBefore));
   HeldMend hold(dir);
-  RunOptions options;
-  options.program = "scencheck-all";
-  ToolRun run(dir.path(), {"--fix", "a.txt"}, options);
+  std::unique_ptr<ToolRun> run = StartFix(dir);
   ASSERT_TRUE(hold.WaitUntilHeld());
   hold.LetGo();
-  RunResult result = run.Finish();
+  RunResult result = run->Finish();
   EXPECT_EQ(result.console,
             "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
+}
+
+
+// Every extended attribute of a file, a link not followed: name -> value.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  char names[4096];
+  ssize_t n = llistxattr(path.c_str(), names, sizeof names);
+  EXPECT_GE(n, 0) << std::strerror(errno);
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    ssize_t size = lgetxattr(path.c_str(), names + at, value, sizeof value);
+    EXPECT_GE(size, 0) << names + at;
+    attributes[names + at] = std::string(value, size < 0 ? 0 : static_cast<std::size_t>(size));
+  }
+  return attributes;
+}
+
+// An access ACL as the kernel stores it: a version, then (tag, permissions,
+// id) entries in tag order. Here: the owner rw, user 1234 r, the group r,
+// the mask r, others nothing, as `setfacl -m u:1234:r` on a 0640 file gives.
+std::string AccessAcl() {
+  auto u16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  auto u32 = [&](unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  const unsigned kNoId = 0xFFFFFFFFu;
+  return u32(2) + u16(0x01) + u16(6) + u32(kNoId) + u16(0x02) + u16(4) + u32(1234) + u16(0x04) +
+         u16(4) + u32(kNoId) + u16(0x10) + u16(4) + u32(kNoId) + u16(0x20) + u16(0) + u32(kNoId);
+}
+
+// File capabilities (cap_net_raw, permitted), version 2: a change of owner
+// clears them, so they must be set after it.
+std::string Capability() {
+  std::string value(20, '\0');
+  const std::uint32_t words[5] = {0x02000000u, 1u << 13, 0, 0, 0};
+  std::memcpy(&value[0], words, sizeof words);
+  return value;
+}
+
+void SetAttribute(const std::string& path, const std::string& name, const std::string& value) {
+  ASSERT_EQ(lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+      << name << ": " << std::strerror(errno);
+}
+
+struct Kept {
+  std::string name;
+  unsigned mode;
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// Run as root on scripts of another owner, a mend keeps the owner, every
+// mode bit and every extended attribute.
+TEST(MendKeeps, OwnerModeBitsAndExtendedAttributes) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "owners, mode bits and extended attributes are the native leg's";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the scripts another owner";
+  const std::vector<Kept> scripts = {
+      {"setuid.txt", 04755, {}},
+      {"setgid.txt", 02775, {{"user.origin", "edited by hand"}}},
+      {"sticky.txt", 01644, {{"security.capability", Capability()}}},
+      {"acl.txt", 0640, {{"system.posix_acl_access", AccessAcl()}, {"user.empty", ""}}},
+  };
+  TempDir dir;
+  std::map<std::string, struct stat> before;
+  std::map<std::string, std::map<std::string, std::string>> attributes;
+  for (const Kept& k : scripts) {
+    const std::string path = dir / k.name;
+    WriteBytes(path, Sjis(kBefore));
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), k.mode), 0);
+    for (const auto& [name, value] : k.attributes) SetAttribute(path, name, value);
+    ASSERT_EQ(lstat(path.c_str(), &before[k.name]), 0);
+    attributes[k.name] = Attributes(path);
+    ASSERT_EQ(attributes[k.name].size(), k.attributes.size()) << k.name;
+  }
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "-j1", "."});
+  EXPECT_EQ(result.status, 0) << result.console;
+  for (const Kept& k : scripts) {
+    const std::string path = dir / k.name;
+    EXPECT_EQ(ReadBytes(path), "#a\r\n") << k.name;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before[k.name].st_ino) << k.name << " was not replaced";
+    EXPECT_EQ(after.st_mode, before[k.name].st_mode) << k.name;
+    EXPECT_EQ(after.st_uid, 65534u) << k.name;
+    EXPECT_EQ(after.st_gid, 65534u) << k.name;
+    EXPECT_EQ(Attributes(path), attributes[k.name]) << k.name;
+  }
+}
+
+// The scripts' own folder, and the two programs in a 0755 folder, for
+// the user 65534 to run them on.
+const std::string& ToolsForNobody() {
+  static TempDir dir;
+  static const bool ready = [] {
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    for (const char* exe : {SCENCHECK_EXE, SCENCHECK_ALL_EXE}) {
+      std::string name = std::string(exe).substr(std::string(exe).rfind('/') + 1);
+      WriteBytes(dir / name, ReadBytes(exe));
+      EXPECT_EQ(chmod((dir / name).c_str(), 0755), 0);
+    }
+    return true;
+  }();
+  (void)ready;
+  return dir.path();
+}
+
+// An attribute the run may read but not set (file capabilities, as a user
+// other than root): the script is left as it is, and says why.
+TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "extended attributes are the native leg's";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set file capabilities and run as 65534";
+  TempDir dir;
+  const std::string path = dir / "a.txt";
+  WriteBytes(path, Sjis(kBefore));
+  for (const std::string& p : {dir.path(), path}) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+  // After the owner: a change of owner clears file capabilities.
+  SetAttribute(path, "security.capability", Capability());
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = AsNobody();
+  options.tool_dir = ToolsForNobody();
+  RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
+  EXPECT_EQ(result.console,
+            "a.txt: error: not mended: its extended attribute security.capability cannot be copied: "
+            "Operation not permitted\n" +
+                FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
+  EXPECT_EQ(Attributes(path).count("security.capability"), 1u);
+  EXPECT_FALSE(HasNewFile(dir.path()));
 }
 
 }  // namespace
