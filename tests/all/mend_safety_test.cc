@@ -313,4 +313,97 @@ TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
   EXPECT_FALSE(HasNewFile(dir.path()));
 }
 
+// Lines of a script with one fault, on its first line, about size bytes.
+std::string ScriptOfSize(std::size_t size) {
+  std::string bytes = Sjis(kBefore);
+  const std::string line = Sjis("「はい」\r\n");
+  while (bytes.size() < size) bytes += line;
+  return bytes;
+}
+
+// With a file-size limit the write that passes it fails: the run says so
+// and ends as it does on any failed write, not by SIGXFSZ.
+TEST(MendLimits, FileSizeLimit) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "resource limits are the native leg's";
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = {"prlimit", "--fsize=100000"};
+  {
+    SCOPED_TRACE("the new file of a mend");
+    TempDir dir;
+    const std::string script = ScriptOfSize(300000);
+    WriteBytes(dir / "a.txt", script);
+    RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
+    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file\n" + FullWidthAt(1) +
+                                  MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
+    EXPECT_FALSE(HasNewFile(dir.path()));
+  }
+  {
+    SCOPED_TRACE("scencheck-all's own output");
+    TempDir dir;
+    for (int i = 0; i < 400; ++i) WriteBytes(dir / ("s" + std::to_string(i) + ".txt"), Sjis("＃a\r\n＃b\r\n＃c\r\n＃d\r\n"));
+    options.wrapper = {"prlimit", "--fsize=20000"};
+    RunResult result = RunScencheck(dir.path(), {"."}, options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "scencheck-all: cannot write the output\n");
+    EXPECT_LE(result.console.size(), 20000u);
+  }
+}
+
+// Starts scencheck-all --fix a.txt in dir, its console thrown away.
+pid_t StartFixInBackground(const TempDir& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "a.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+struct Interruption {
+  std::string name;
+  int signal_number;
+  bool held;  // else a script large enough to be caught while written
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+class InterruptedMendTest : public testing::TestWithParam<Interruption> {};
+
+// Interrupted while its new file exists, the run removes it and ends by
+// the signal; the script is as it was.
+TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "POSIX signals are the native leg's";
+  const Interruption& c = GetParam();
+  TempDir dir;
+  const std::string script = c.held ? Sjis(kBefore) : ScriptOfSize(16 << 20);
+  WriteBytes(dir / "a.txt", script);
+  std::unique_ptr<HeldMend> hold;
+  if (c.held) hold = std::make_unique<HeldMend>(dir);
+  pid_t pid = StartFixInBackground(dir);
+  ASSERT_GT(pid, 0);
+  bool caught = WaitUntil([&] { return HasNewFile(dir.path()); });
+  if (caught) kill(pid, c.signal_number);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(caught) << "the new file never appeared";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+      << "status " << status << (WIFEXITED(status) ? ": it ended before the signal" : "");
+  EXPECT_FALSE(HasNewFile(dir.path()));
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedMendTest,
+                         testing::Values(Interruption{"sigint_while_writing", SIGINT, false},
+                                         Interruption{"sigint_while_held", SIGINT, true},
+                                         Interruption{"sigterm_while_held", SIGTERM, true}),
+                         [](const testing::TestParamInfo<Interruption>& p) { return p.param.name; });
+
 }  // namespace
