@@ -92,14 +92,13 @@ void PauseBriefly() {
 // the signal would have. Async-signal-safe: atomics, unlink, nanosleep,
 // sigaction, raise.
 void EndOnSignal(int signal_number) {
-  int error = errno;
   new_files.Sweep([](const char* path) { (void)unlink(path); }, PauseBriefly);
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   (void)sigemptyset(&fallback.sa_mask);
   (void)sigaction(signal_number, &fallback, nullptr);
+  // Held back until the handler returns, then the default ends the run.
   (void)raise(signal_number);
-  errno = error;
 }
 
 }  // namespace
