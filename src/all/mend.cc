@@ -1,6 +1,9 @@
 #include "mend.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <numeric>
 #include <memory>
 #include <string>
 
@@ -330,40 +333,48 @@ bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink) {
   return CopyRest(source, reader.consumed(), sink);
 }
 
-void ByteHash::Mix(std::uint64_t word) {
-  // Each step is a bijection of the state for a given word and of the word
-  // for a given state, so that no change of one word goes unseen.
-  state_ = (state_ ^ word) * 0x9e3779b97f4a7c15u;
-  state_ ^= state_ >> 29;
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
+
+// A bijection of the state for a given word and of the word for a given
+// state, so that no change of one word goes unseen.
+std::uint64_t Mix(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * kMultiplier;
+  return state ^ (state >> 29);
+}
+
+}  // namespace
+
+void ByteHash::MixBlock(const char* block) {
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    std::uint64_t word;
+    std::memcpy(&word, block + 8 * lane, sizeof word);
+    lanes_[lane] = Mix(lanes_[lane], word);
+  }
 }
 
 void ByteHash::Add(std::string_view bytes) {
   size_ += bytes.size();
   std::size_t i = 0;
-  while (tail_size_ > 0 && tail_size_ < sizeof tail_ && i < bytes.size()) {
-    tail_[tail_size_++] = static_cast<unsigned char>(bytes[i++]);
-  }
-  if (tail_size_ == sizeof tail_) {
-    std::uint64_t word = 0;
-    for (std::size_t k = 0; k < sizeof tail_; ++k) word |= static_cast<std::uint64_t>(tail_[k]) << (8 * k);
-    Mix(word);
+  if (tail_size_ > 0) {
+    std::size_t n = std::min(kBlock - tail_size_, bytes.size());
+    bytes.copy(tail_ + tail_size_, n);
+    tail_size_ += n;
+    i = n;
+    if (tail_size_ < kBlock) return;
+    MixBlock(tail_);
     tail_size_ = 0;
   }
-  // The fast path: whole words straight from the bytes.
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-      word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
-    }
-    Mix(word);
-  }
-  while (i < bytes.size()) tail_[tail_size_++] = static_cast<unsigned char>(bytes[i++]);
+  // The fast path: whole blocks straight from the bytes.
+  for (; i + kBlock <= bytes.size(); i += kBlock) MixBlock(bytes.data() + i);
+  tail_size_ = bytes.copy(tail_, kBlock, i);
 }
 
 std::uint64_t ByteHash::Value() const {
-  std::uint64_t h = state_;
-  for (std::size_t k = 0; k < tail_size_; ++k) h = (h ^ tail_[k]) * 0x100000001b3u;
-  h ^= size_;
+  std::uint64_t h = std::accumulate(std::begin(lanes_), std::end(lanes_), std::uint64_t{size_}, Mix);
+  h = std::accumulate(tail_, tail_ + tail_size_, h,
+                      [](std::uint64_t state, char c) { return Mix(state, static_cast<unsigned char>(c)); });
   // A final mix, so that the last bytes reach every bit.
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdu;

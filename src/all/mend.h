@@ -79,8 +79,9 @@ bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink);
 // A 64-bit hash of a stream of bytes, the same however it is cut into
 // pieces: a mend compares the script as its plan read it with the script as
 // its apply read it. Not cryptographic: both reads are this run's, and it
-// only has to see an edit made meanwhile, which a change of one 8-byte word
-// always shows and any other shows but for a chance of about 2^-64.
+// only has to see an edit made meanwhile, which a change of one aligned
+// 8-byte word always shows and any other shows but for a chance of about
+// 2^-64. Four lanes of words, mixed side by side, keep it near memory speed.
 class ByteHash {
  public:
   void Add(std::string_view bytes);
@@ -88,10 +89,13 @@ class ByteHash {
   unsigned long long size() const { return size_; }
 
  private:
-  void Mix(std::uint64_t word);
-  std::uint64_t state_ = 0x6a09e667f3bcc908u;
+  static constexpr std::size_t kLanes = 4;  // independent, so that they run side by side
+  static constexpr std::size_t kBlock = 8 * kLanes;
+  void MixBlock(const char* block);
+  std::uint64_t lanes_[kLanes] = {0x6a09e667f3bcc908u, 0xbb67ae8584caa73bu, 0x3c6ef372fe94f82bu,
+                                  0xa54ff53a5f1d36f1u};
   unsigned long long size_ = 0;
-  unsigned char tail_[8] = {};
+  char tail_[kBlock] = {};
   std::size_t tail_size_ = 0;
 };
 
