@@ -84,7 +84,7 @@ struct Save {
   // What the author does to dir/a.txt while the mend is held; returns the
   // bytes a.txt then holds.
   std::function<std::string(const TempDir& dir)> save;
-  bool native_only;
+  bool leaves_link;  // a.txt is then a symbolic link, which must stay one
 };
 
 void PrintTo(const Save& s, std::ostream* os) { *os << s.name; }
@@ -140,7 +140,7 @@ class SaveDuringMendTest : public testing::TestWithParam<Save> {};
 
 TEST_P(SaveDuringMendTest, TheAuthorsBytesStayAndTheScriptIsNotMended) {
   const Save& s = GetParam();
-  if (s.native_only && OnWindowsLeg()) GTEST_SKIP() << "a host link is no Windows link under Wine";
+
   TempDir dir;
   WriteBytes(dir / "a.txt", Sjis(kBefore));
   HeldMend hold(dir);
@@ -158,7 +158,7 @@ TEST_P(SaveDuringMendTest, TheAuthorsBytesStayAndTheScriptIsNotMended) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
   EXPECT_FALSE(HasNewFile(dir.path()));
-  if (s.native_only) {
+  if (s.leaves_link) {
     struct stat st;
     ASSERT_EQ(lstat((dir / "a.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
