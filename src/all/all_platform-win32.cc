@@ -124,10 +124,12 @@ namespace {
 NewFileTable<wchar_t, 1024, 4096> new_files;
 
 // Ctrl-C, Ctrl-Break, the console closed, a log-off or shut-down: the new
-// files of the mends in progress go, then the default handler ends the run.
-// It runs on a thread of its own, not in a signal's context.
-BOOL WINAPI EndOnControl(DWORD /*event*/) {
+// files of the mends in progress go, then the run ends as Ctrl-C ends a
+// program; the system ends it anyway on the others. It runs on a thread of
+// its own, not in a signal's context.
+BOOL WINAPI EndOnControl(DWORD event) {
   new_files.Sweep([](const wchar_t* path) { (void)DeleteFileW(path); }, [] { Sleep(1); });
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
   return FALSE;
 }
 

@@ -352,8 +352,12 @@ TEST(MendLimits, FileSizeLimit) {
   }
 }
 
-// Starts scencheck-all --fix a.txt in dir, its console thrown away.
+// Starts scencheck-all --fix a.txt in dir, its console thrown away. On the
+// Windows leg the process is Wine's, which turns SIGINT into Ctrl-C.
 pid_t StartFixInBackground(const TempDir& dir) {
+  const char* leg = std::getenv("SCENCHECK_WINDOWS_LEG");
+  const std::string wine_run = OnWindowsLeg() ? std::string(leg) + "/wine-run" : "";
+  const std::string exe = OnWindowsLeg() ? std::string(leg) + "/scencheck-all.exe" : "";
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDWR);
@@ -361,7 +365,12 @@ pid_t StartFixInBackground(const TempDir& dir) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "a.txt", static_cast<char*>(nullptr));
+    if (OnWindowsLeg()) {
+      // wine-run execs Wine: the signal reaches the program's own process.
+      execl(wine_run.c_str(), "wine-run", exe.c_str(), "--fix", "a.txt", static_cast<char*>(nullptr));
+    } else {
+      execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "a.txt", static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   return pid;
@@ -371,6 +380,7 @@ struct Interruption {
   std::string name;
   int signal_number;
   bool held;  // else a script large enough to be caught while written
+  bool on_windows;  // SIGINT is Ctrl-C under Wine
 };
 
 void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
@@ -380,8 +390,8 @@ class InterruptedMendTest : public testing::TestWithParam<Interruption> {};
 // Interrupted while its new file exists, the run removes it and ends by
 // the signal; the script is as it was.
 TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
-  if (OnWindowsLeg()) GTEST_SKIP() << "POSIX signals are the native leg's";
   const Interruption& c = GetParam();
+  if (OnWindowsLeg() && !c.on_windows) GTEST_SKIP() << "the native leg's";
   TempDir dir;
   const std::string script = c.held ? Sjis(kBefore) : ScriptOfSize(16 << 20);
   WriteBytes(dir / "a.txt", script);
@@ -394,16 +404,21 @@ TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(caught) << "the new file never appeared";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
-      << "status " << status << (WIFEXITED(status) ? ": it ended before the signal" : "");
+  if (OnWindowsLeg()) {
+    // STATUS_CONTROL_C_EXIT, as far as an exit status holds it.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (0xC000013Au & 0xFF)) << "status " << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+        << "status " << status << (WIFEXITED(status) ? ": it ended before the signal" : "");
+  }
   EXPECT_FALSE(HasNewFile(dir.path()));
   EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedMendTest,
-                         testing::Values(Interruption{"sigint_while_writing", SIGINT, false},
-                                         Interruption{"sigint_while_held", SIGINT, true},
-                                         Interruption{"sigterm_while_held", SIGTERM, true}),
+                         testing::Values(Interruption{"sigint_while_writing", SIGINT, false, false},
+                                         Interruption{"sigint_while_held", SIGINT, true, true},
+                                         Interruption{"sigterm_while_held", SIGTERM, true, false}),
                          [](const testing::TestParamInfo<Interruption>& p) { return p.param.name; });
 
 }  // namespace
