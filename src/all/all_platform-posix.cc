@@ -287,11 +287,12 @@ std::string ReplaceRefusal(const std::string& path) {
 
 namespace {
 
-// The facts a stamp compares, in one string.
+// The facts a stamp compares, in one string; the count of links too, since
+// a link made meanwhile would be split from the script.
 std::string Stamp(const struct stat& st) {
   std::string stamp = Identity(st);
-  long long facts[3] = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-                        static_cast<long long>(st.st_mtim.tv_nsec)};
+  long long facts[4] = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                        static_cast<long long>(st.st_mtim.tv_nsec), static_cast<long long>(st.st_nlink)};
   stamp.append(reinterpret_cast<const char*>(facts), sizeof facts);
   return stamp;
 }

@@ -400,10 +400,12 @@ std::string ReplaceRefusal(const std::string& path) {
 
 namespace {
 
+// The facts a stamp compares, in one string; the count of links too, since
+// a link made meanwhile would be split from the script.
 std::string Stamp(const BY_HANDLE_FILE_INFORMATION& info) {
   const DWORD facts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
                          info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
-                         info.ftLastWriteTime.dwLowDateTime};
+                         info.ftLastWriteTime.dwLowDateTime, info.nNumberOfLinks};
   return std::string(reinterpret_cast<const char*>(facts), sizeof facts);
 }
 

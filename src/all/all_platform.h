@@ -80,7 +80,8 @@ bool SeekInput(int handle, unsigned long long offset);
 std::string ReplaceRefusal(const std::string& path);
 
 // What a script is as opened: its identity (device and inode, or volume
-// serial number and file ID), size and modification time; "" when unknown.
+// serial number and file ID), size, modification time and count of links;
+// "" when unknown.
 std::string OpenedFileStamp(int handle);
 
 // A new file beside a script, to take its place once it is whole.

@@ -125,6 +125,14 @@ std::vector<Save> Saves() {
          return bytes;
        },
        false},
+      // The script's bytes and time as they were, but a new name for it
+      // that a rename would split from it.
+      {"hard_link_made",
+       [](const TempDir& dir) {
+         EXPECT_EQ(link((dir / "a.txt").c_str(), (dir / "b.link").c_str()), 0);
+         return Sjis(kBefore);
+       },
+       false},
       {"symbolic_link_swapped_in",
        [](const TempDir& dir) {
          WriteBytes(dir / "other.txt", Sjis(kBefore));
