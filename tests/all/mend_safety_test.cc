@@ -48,12 +48,13 @@ std::string MendSummary(int checked, int mended, int faults, int with, int left,
 
 bool IsNewFile(const std::string& name) { return name.rfind("~scencheck-mend-", 0) == 0; }
 
-bool HasNewFile(const std::string& dir) {
-  for (const std::string& name : Entries(dir)) {
-    if (IsNewFile(name)) return true;
-  }
-  return false;
+int NewFiles(const std::string& dir) {
+  int count = 0;
+  for (const std::string& name : Entries(dir)) count += IsNewFile(name);
+  return count;
 }
+
+bool HasNewFile(const std::string& dir) { return NewFiles(dir) > 0; }
 
 // The run's test hook, set for the runs a test starts while it lives: a
 // mend between its plan and its apply makes the flag file and waits there
@@ -360,7 +361,7 @@ TEST(MendLimits, FileSizeLimit) {
   }
 }
 
-// Starts scencheck-all --fix a.txt in dir, its console thrown away. On the
+// Starts scencheck-all --fix -j4 . in dir, its console thrown away. On the
 // Windows leg the process is Wine's, which turns SIGINT into Ctrl-C.
 pid_t StartFixInBackground(const TempDir& dir) {
   const char* leg = std::getenv("SCENCHECK_WINDOWS_LEG");
@@ -375,9 +376,9 @@ pid_t StartFixInBackground(const TempDir& dir) {
     dup2(null, 2);
     if (OnWindowsLeg()) {
       // wine-run execs Wine: the signal reaches the program's own process.
-      execl(wine_run.c_str(), "wine-run", exe.c_str(), "--fix", "a.txt", static_cast<char*>(nullptr));
+      execl(wine_run.c_str(), "wine-run", exe.c_str(), "--fix", "-j4", ".", static_cast<char*>(nullptr));
     } else {
-      execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "a.txt", static_cast<char*>(nullptr));
+      execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "-j4", ".", static_cast<char*>(nullptr));
     }
     _exit(127);
   }
@@ -395,23 +396,26 @@ void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
 
 class InterruptedMendTest : public testing::TestWithParam<Interruption> {};
 
-// Interrupted while its new file exists, the run removes it and ends by
-// the signal; the script is as it was.
+// Interrupted while new files exist (held: four mends at once, each with
+// its own), the run removes them and ends by the signal; the scripts are as
+// they were.
 TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
   const Interruption& c = GetParam();
   if (OnWindowsLeg() && !c.on_windows) GTEST_SKIP() << "the native leg's";
   TempDir dir;
   const std::string script = c.held ? Sjis(kBefore) : ScriptOfSize(16 << 20);
-  WriteBytes(dir / "a.txt", script);
+  const std::vector<std::string> names =
+      c.held ? std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"} : std::vector<std::string>{"a.txt"};
+  for (const std::string& name : names) WriteBytes(dir / name, script);
   std::unique_ptr<HeldMend> hold;
   if (c.held) hold = std::make_unique<HeldMend>(dir);
   pid_t pid = StartFixInBackground(dir);
   ASSERT_GT(pid, 0);
-  bool caught = WaitUntil([&] { return HasNewFile(dir.path()); });
+  bool caught = WaitUntil([&] { return NewFiles(dir.path()) == static_cast<int>(names.size()); });
   if (caught) kill(pid, c.signal_number);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(caught) << "the new file never appeared";
+  ASSERT_TRUE(caught) << "the new files never all appeared";
   if (OnWindowsLeg()) {
     // STATUS_CONTROL_C_EXIT, as far as an exit status holds it.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (0xC000013Au & 0xFF)) << "status " << status;
@@ -420,7 +424,7 @@ TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
         << "status " << status << (WIFEXITED(status) ? ": it ended before the signal" : "");
   }
   EXPECT_FALSE(HasNewFile(dir.path()));
-  EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
+  for (const std::string& name : names) EXPECT_EQ(ReadBytes(dir / name), script) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedMendTest,
