@@ -10,14 +10,18 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
 
+#include "new_file_table.h"
 #include "platform.h"
 
 extern char** environ;
@@ -76,7 +80,45 @@ struct CheckProcess {
   int output;
 };
 
-void InitAllPlatform() { (void)signal(SIGPIPE, SIG_IGN); }
+namespace {
+
+// One slot a job; a path longer than PATH_MAX is not opened anyway.
+NewFileTable<char, 1024, 4096> new_files;
+
+void PauseBriefly() {
+  struct timespec pause = {0, 1000000};
+  (void)nanosleep(&pause, nullptr);
+}
+
+// Removes the new files of the mends in progress, then ends the process as
+// the signal would have. Async-signal-safe: atomics, unlink, nanosleep,
+// sigaction, raise.
+void EndOnSignal(int signal_number) {
+  new_files.Sweep([](const char* path) { (void)unlink(path); }, PauseBriefly);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  (void)sigemptyset(&fallback.sa_mask);
+  (void)sigaction(signal_number, &fallback, nullptr);
+  // Held back until the handler returns, then the default ends the run.
+  (void)raise(signal_number);
+}
+
+}  // namespace
+
+void InitAllPlatform() {
+  (void)signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes a write fail with EFBIG: the run says so.
+  (void)signal(SIGXFSZ, SIG_IGN);
+  struct sigaction on_end = {};
+  on_end.sa_handler = EndOnSignal;
+  (void)sigfillset(&on_end.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    struct sigaction old = {};
+    // A signal ignored when the run began (nohup, a background job) stays so.
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    (void)sigaction(signal_number, &on_end, nullptr);
+  }
+}
 
 std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -259,11 +301,31 @@ std::string ReplaceRefusal(const std::string& path) {
   return "";
 }
 
+namespace {
+
+// The facts a stamp compares, in one string; the count of links too, since
+// a link made meanwhile would be split from the script.
+std::string Stamp(const struct stat& st) {
+  std::string stamp = Identity(st);
+  long long facts[4] = {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                        static_cast<long long>(st.st_mtim.tv_nsec), static_cast<long long>(st.st_nlink)};
+  stamp.append(reinterpret_cast<const char*>(facts), sizeof facts);
+  return stamp;
+}
+
+}  // namespace
+
+std::string OpenedFileStamp(int handle) {
+  struct stat st;
+  return fstat(handle, &st) == 0 ? Stamp(st) : std::string();
+}
+
 struct NewFile {
   std::string path;
   std::string script;
+  std::string stamp;
   int fd;
-  struct stat script_facts;
+  int slot;  // in new_files
 };
 
 namespace {
@@ -276,6 +338,7 @@ std::string NewFileName(const std::string& script, unsigned serial) {
 void RemoveNewFile(NewFile* file) {
   if (file->fd >= 0) (void)close(file->fd);
   (void)unlink(file->path.c_str());
+  new_files.Remove(file->slot);
   delete file;
 }
 
@@ -287,22 +350,41 @@ void SyncFolder(const std::string& path) {
   (void)close(fd);
 }
 
+// Creates the new file at file->path, known to the signal handler before it
+// exists. The errno of the failure, or 0.
+int MakeNewFile(NewFile* file) {
+  file->slot = new_files.Add(file->path.c_str(), file->path.size());
+  while (file->slot < 0 && file->path.size() < 4096) {
+    // Every slot is some job's: one frees soon.
+    PauseBriefly();
+    file->slot = new_files.Add(file->path.c_str(), file->path.size());
+  }
+  if (file->slot < 0) return ENAMETOOLONG;
+  if (!new_files.BeginMaking()) {
+    for (;;) pause();  // the run is ending on a signal
+  }
+  file->fd = open(file->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int error = file->fd < 0 ? errno : 0;
+  new_files.EndMaking();
+  if (file->fd < 0) {
+    new_files.Remove(file->slot);
+    file->slot = -1;
+  }
+  return error;
+}
+
 }  // namespace
 
-NewFile* CreateNewFile(const std::string& script, std::string* reason) {
+NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std::string* reason) {
   static std::atomic<unsigned> serial{0};
-  auto* file = new NewFile{"", script, -1, {}};
-  if (stat(script.c_str(), &file->script_facts) != 0) {
-    *reason = Reason(errno);
-    delete file;
-    return nullptr;
-  }
+  auto* file = new NewFile{"", script, stamp, -1, -1};
+  int error;
   do {
     file->path = NewFileName(script, serial++);
-    file->fd = open(file->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  } while (file->fd < 0 && (errno == EEXIST || errno == EINTR));
-  if (file->fd < 0) {
-    *reason = Reason(errno);
+    error = MakeNewFile(file);
+  } while (error == EEXIST || error == EINTR);
+  if (error != 0) {
+    *reason = Reason(error);
     delete file;
     return nullptr;
   }
@@ -315,33 +397,125 @@ bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
 
 namespace {
 
-// The reason of the first step that fails, or "".
-std::string FinishNewFile(NewFile* file) {
-  const struct stat& st = file->script_facts;
-  if (fchmod(file->fd, st.st_mode & 07777) != 0) return Reason(errno);
+// Names in a list from listxattr: each ends with a zero byte.
+std::vector<std::string> SplitNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find('\0', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) names.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// A value read by a getxattr-like call, which says how long it is when
+// given no room; false with errno set.
+template <typename Read>
+bool ReadSized(Read read, std::string* value) {
+  for (int tries = 0; tries < 8; ++tries) {
+    ssize_t n = read(nullptr, 0);
+    if (n < 0) return false;
+    value->assign(static_cast<std::size_t>(n), '\0');
+    if (n == 0) return true;
+    ssize_t got = read(&(*value)[0], value->size());
+    if (got >= 0) {
+      value->resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // grown meanwhile: again
+  }
+  errno = ERANGE;
+  return false;
+}
+
+// Gives the new file every extended attribute of the script the run can
+// read (ACLs are system.posix_acl_access); "" or why one cannot be copied.
+std::string CopyAttributes(const std::string& script, int fd) {
+  std::string list;
+  if (!ReadSized([&](char* buffer, std::size_t size) { return llistxattr(script.c_str(), buffer, size); },
+                 &list)) {
+    return errno == ENOTSUP ? "" : "its extended attributes cannot be read: " + Reason(errno);
+  }
+  for (const std::string& name : SplitNames(list)) {
+    std::string value;
+    std::string present;
+    if (!ReadSized([&](char* buffer, std::size_t size) {
+          return lgetxattr(script.c_str(), name.c_str(), buffer, size);
+        }, &value)) {
+      return "its extended attribute " + name + " cannot be read: " + Reason(errno);
+    }
+    // One the new file has already (a security label given at creation)
+    // need not be set again.
+    if (ReadSized([&](char* buffer, std::size_t size) { return fgetxattr(fd, name.c_str(), buffer, size); },
+                  &present) &&
+        present == value) {
+      continue;
+    }
+    if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+      return "its extended attribute " + name + " cannot be copied: " + Reason(errno);
+    }
+  }
+  return "";
+}
+
+// The reason of the first step that fails, or "". *keeps is false when the
+// new file cannot keep what the script has.
+std::string FinishNewFile(NewFile* file, bool* keeps) {
+  struct stat st;
+  if (lstat(file->script.c_str(), &st) != 0) return Reason(errno);
+  // The owner first: a change of owner clears the setuid and setgid bits,
+  // even as root, so the mode comes after it.
   if (geteuid() == 0 && fchown(file->fd, st.st_uid, st.st_gid) != 0) return Reason(errno);
+  if (fchmod(file->fd, st.st_mode & 07777) != 0) return Reason(errno);
+  std::string attributes = CopyAttributes(file->script, file->fd);
+  *keeps = attributes.empty();
+  if (!*keeps) return attributes;
   if (fsync(file->fd) != 0) return Reason(errno);
   int fd = file->fd;
   file->fd = -1;
   if (close(fd) != 0) return Reason(errno);
-  if (rename(file->path.c_str(), file->script.c_str()) != 0) return Reason(errno);
   return "";
 }
 
 }  // namespace
 
-bool ReplaceWithNewFile(NewFile* file, std::string* reason) {
-  *reason = FinishNewFile(file);
+Replaced ReplaceWithNewFile(NewFile* file, std::string* reason) {
+  bool keeps = true;
+  *reason = FinishNewFile(file, &keeps);
   if (!reason->empty()) {
     RemoveNewFile(file);
-    return false;
+    return keeps ? Replaced::kFailed : Replaced::kCannotKeep;
   }
+  // The last look at the script, as close to the rename as two calls can
+  // be: an edit saved in between is the only one a mend can still lose.
+  struct stat st;
+  bool same = lstat(file->script.c_str(), &st) == 0 && Stamp(st) == file->stamp;
+  if (!same) {
+    RemoveNewFile(file);
+    return Replaced::kScriptChanged;
+  }
+  if (rename(file->path.c_str(), file->script.c_str()) != 0) {
+    *reason = Reason(errno);
+    RemoveNewFile(file);
+    return Replaced::kFailed;
+  }
+  new_files.Remove(file->slot);
   SyncFolder(file->script);
   delete file;
-  return true;
+  return Replaced::kDone;
 }
 
 void DropNewFile(NewFile* file) { RemoveNewFile(file); }
+
+void TestHoldMend() {
+  const char* flag = std::getenv("SCENCHECK_ALL_TEST_HOLD");
+  if (flag == nullptr || *flag == '\0') return;
+  int fd = open(flag, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) (void)close(fd);
+  // Bounded, so that a test that never lets go fails instead of hanging.
+  for (int waited = 0; waited < 120000 && access(flag, F_OK) == 0; ++waited) PauseBriefly();
+}
 
 bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
   iconv_t cd = iconv_open("UTF-8", "CP932");

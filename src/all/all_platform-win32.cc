@@ -4,6 +4,7 @@
 #include "all_platform.h"
 
 #include "command_line.h"
+#include "new_file_table.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -116,7 +117,25 @@ struct CheckProcess {
   HANDLE output;
 };
 
-void InitAllPlatform() {}
+namespace {
+
+// One slot a job; a path longer than this is refused by CreateFileW anyway
+// unless the program is long-path aware, which it is not.
+NewFileTable<wchar_t, 1024, 4096> new_files;
+
+// Ctrl-C, Ctrl-Break, the console closed, a log-off or shut-down: the new
+// files of the mends in progress go, then the run ends as Ctrl-C ends a
+// program; the system ends it anyway on the others. It runs on a thread of
+// its own, not in a signal's context.
+BOOL WINAPI EndOnControl(DWORD event) {
+  new_files.Sweep([](const wchar_t* path) { (void)DeleteFileW(path); }, [] { Sleep(1); });
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+  return FALSE;
+}
+
+}  // namespace
+
+void InitAllPlatform() { (void)SetConsoleCtrlHandler(EndOnControl, TRUE); }
 
 std::vector<std::string> ProgramArguments(int /*argc*/, char* /*argv*/[]) {
   std::vector<std::string> args;
@@ -388,13 +407,53 @@ std::string ReplaceRefusal(const std::string& path) {
   return "";
 }
 
+namespace {
+
+// The facts a stamp compares, in one string; the count of links too, since
+// a link made meanwhile would be split from the script.
+std::string Stamp(const BY_HANDLE_FILE_INFORMATION& info) {
+  const DWORD facts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                         info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
+                         info.ftLastWriteTime.dwLowDateTime, info.nNumberOfLinks};
+  return std::string(reinterpret_cast<const char*>(facts), sizeof facts);
+}
+
+// The stamp of what a path names itself, a link not followed; "" for a
+// link or junction, which is no script's stamp.
+std::string PathStamp(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(file, &info) != 0 &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  (void)CloseHandle(file);
+  return known ? Stamp(info) : std::string();
+}
+
+}  // namespace
+
+std::string OpenedFileStamp(int handle) {
+  auto file = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info)) return std::string();
+  return Stamp(info);
+}
+
 struct NewFile {
   std::wstring path;
   std::wstring script;
+  std::string stamp;
   HANDLE handle;
+  int slot;  // in new_files
 };
 
 namespace {
+
+// FinishNewFile's own code for a script that is not what was read.
+constexpr DWORD kScriptChangedError = 0xE0000001;
 
 // ReplaceFileW wants whole paths: a bare name fails with ERROR_DIRECTORY.
 std::wstring FullPath(const std::wstring& path) {
@@ -417,7 +476,29 @@ std::wstring FolderPart(const std::wstring& path) {
 void RemoveNewFile(NewFile* file) {
   if (file->handle != INVALID_HANDLE_VALUE) (void)CloseHandle(file->handle);
   (void)DeleteFileW(file->path.c_str());
+  new_files.Remove(file->slot);
   delete file;
+}
+
+// Creates the new file at file->path, known to the control handler before
+// it exists; it may delete it while it is open. The error, or 0.
+DWORD MakeNewFile(NewFile* file) {
+  file->slot = new_files.Add(file->path.c_str(), file->path.size());
+  while (file->slot < 0 && file->path.size() < 4096) {
+    Sleep(1);  // every slot is some job's: one frees soon
+    file->slot = new_files.Add(file->path.c_str(), file->path.size());
+  }
+  if (file->slot < 0) return ERROR_FILENAME_EXCED_RANGE;
+  if (!new_files.BeginMaking()) Sleep(INFINITE);  // the run is ending
+  file->handle = CreateFileW(file->path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = file->handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  new_files.EndMaking();
+  if (error != 0) {
+    new_files.Remove(file->slot);
+    file->slot = -1;
+  }
+  return error;
 }
 
 // ReplaceFileW, unlike MoveFileEx, keeps the script's security settings
@@ -427,6 +508,8 @@ DWORD FinishNewFile(NewFile* file) {
   HANDLE handle = file->handle;
   file->handle = INVALID_HANDLE_VALUE;
   if (!CloseHandle(handle)) return GetLastError();
+  // The last look at the script, right before it is replaced.
+  if (PathStamp(file->script) != file->stamp) return kScriptChangedError;
   if (!ReplaceFileW(file->script.c_str(), file->path.c_str(), nullptr,
                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return GetLastError();
@@ -436,17 +519,15 @@ DWORD FinishNewFile(NewFile* file) {
 
 }  // namespace
 
-NewFile* CreateNewFile(const std::string& script, std::string* reason) {
+NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std::string* reason) {
   static std::atomic<unsigned> serial{0};
-  auto* file = new NewFile{std::wstring(), FullPath(Wide(script)), INVALID_HANDLE_VALUE};
+  auto* file = new NewFile{std::wstring(), FullPath(Wide(script)), stamp, INVALID_HANDLE_VALUE, -1};
   std::wstring folder = FolderPart(file->script);
   DWORD error = 0;
   do {
     file->path = folder + L"~scencheck-mend-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                  std::to_wstring(serial++);
-    file->handle = CreateFileW(file->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    error = file->handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    error = MakeNewFile(file);
   } while (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
   if (error != 0) {
     *reason = Reason(error);
@@ -468,18 +549,31 @@ bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
   return true;
 }
 
-bool ReplaceWithNewFile(NewFile* file, std::string* reason) {
+Replaced ReplaceWithNewFile(NewFile* file, std::string* reason) {
   DWORD error = FinishNewFile(file);
   if (error != 0) {
-    *reason = Reason(error);
+    if (error != kScriptChangedError) *reason = Reason(error);
     RemoveNewFile(file);
-    return false;
+    return error == kScriptChangedError ? Replaced::kScriptChanged : Replaced::kFailed;
   }
+  new_files.Remove(file->slot);
   delete file;
-  return true;
+  return Replaced::kDone;
 }
 
 void DropNewFile(NewFile* file) { RemoveNewFile(file); }
+
+void TestHoldMend() {
+  const wchar_t* flag = _wgetenv(L"SCENCHECK_ALL_TEST_HOLD");
+  if (flag == nullptr || *flag == L'\0') return;
+  HANDLE file = CreateFileW(flag, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) (void)CloseHandle(file);
+  // Bounded, so that a test that never lets go fails instead of hanging.
+  for (int waited = 0; waited < 120000 && GetFileAttributesW(flag) != INVALID_FILE_ATTRIBUTES; ++waited) {
+    Sleep(1);
+  }
+}
 
 bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
   if (sjis.empty()) return true;

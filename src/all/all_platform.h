@@ -16,8 +16,10 @@
 
 #include "key_wait.h"
 
-// Readies the process: a closed output pipe must be a write error, not the
-// end of the process.
+// Readies the process: a closed output pipe or a file-size limit must be a
+// write error, not the end of the process; an interruption (SIGINT, SIGTERM,
+// Ctrl-C, the console closed) removes the new file of every mend in
+// progress, then ends the run as it would have.
 void InitAllPlatform();
 
 // The arguments after the program's name, as display text.
@@ -81,20 +83,36 @@ bool SeekInput(int handle, unsigned long long offset);
 // file would stand in the link's place or split the links), or read-only.
 std::string ReplaceRefusal(const std::string& path);
 
+// What a script is as opened: its identity (device and inode, or volume
+// serial number and file ID), size, modification time and count of links;
+// "" when unknown.
+std::string OpenedFileStamp(int handle);
+
 // A new file beside a script, to take its place once it is whole.
 struct NewFile;
 // Creates it in the script's folder under a name that no --ext matches:
-// it holds no dot. nullptr with *reason set on failure.
-NewFile* CreateNewFile(const std::string& script, std::string* reason);
+// it holds no dot. stamp is the script's OpenedFileStamp. nullptr with
+// *reason set on failure.
+NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std::string* reason);
 // Writes all size bytes, unbuffered: the caller gathers them.
 bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size);
+// kCannotKeep: the new file cannot keep what the script has (an extended
+// attribute the run may not set), and *reason says what.
+enum class Replaced { kDone, kScriptChanged, kCannotKeep, kFailed };
 // Flushes the new file to disk and renames it over the script, keeping the
-// script's permissions (and its owner and group where that is allowed), so
-// that the script is at every moment either the old one or the new one.
-// On failure the new file is removed and *reason set. Frees file.
-bool ReplaceWithNewFile(NewFile* file, std::string* reason);
+// script's owner and group where that is allowed, then its permissions and
+// extended attributes, so that the script is at every moment either the old
+// one or the new one. Right before the rename the script's path must still
+// have the stamp: else kScriptChanged. Unless kDone the new file is removed
+// (and for kCannotKeep and kFailed *reason set). Frees file.
+Replaced ReplaceWithNewFile(NewFile* file, std::string* reason);
 // Removes the new file; the script stays as it is. Frees file.
 void DropNewFile(NewFile* file);
+
+// A test hook: when SCENCHECK_ALL_TEST_HOLD names a file, a mend between
+// its plan and its apply creates that file and waits until it is removed,
+// so that a test can change the script there for certain.
+void TestHoldMend();
 
 // Shift-JIS (code page 932) bytes in UTF-8, appended to *utf8. false when
 // they hold a sequence that is no character of the code page.

@@ -1,6 +1,9 @@
 #include "mend.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <numeric>
 #include <memory>
 #include <string>
 
@@ -328,6 +331,57 @@ bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink) {
   }
   if (got < 0) return false;
   return CopyRest(source, reader.consumed(), sink);
+}
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
+
+// A bijection of the state for a given word and of the word for a given
+// state, so that no change of one word goes unseen.
+std::uint64_t Mix(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * kMultiplier;
+  return state ^ (state >> 29);
+}
+
+}  // namespace
+
+void ByteHash::MixBlock(const char* block) {
+  for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    std::uint64_t word;
+    std::memcpy(&word, block + 8 * lane, sizeof word);
+    lanes_[lane] = Mix(lanes_[lane], word);
+  }
+}
+
+void ByteHash::Add(std::string_view bytes) {
+  size_ += bytes.size();
+  std::size_t i = 0;
+  if (tail_size_ > 0) {
+    std::size_t n = std::min(kBlock - tail_size_, bytes.size());
+    bytes.copy(tail_ + tail_size_, n);
+    tail_size_ += n;
+    i = n;
+    if (tail_size_ < kBlock) return;
+    MixBlock(tail_);
+    tail_size_ = 0;
+  }
+  // The fast path: whole blocks straight from the bytes.
+  for (; i + kBlock <= bytes.size(); i += kBlock) MixBlock(bytes.data() + i);
+  tail_size_ = bytes.copy(tail_, kBlock, i);
+}
+
+std::uint64_t ByteHash::Value() const {
+  std::uint64_t h = std::accumulate(std::begin(lanes_), std::end(lanes_), std::uint64_t{size_}, Mix);
+  h = std::accumulate(tail_, tail_ + tail_size_, h,
+                      [](std::uint64_t state, char c) { return Mix(state, static_cast<unsigned char>(c)); });
+  // A final mix, so that the last bytes reach every bit.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
+  h ^= h >> 33;
+  return h;
 }
 
 const char* MendFaultText(MendFault fault) {

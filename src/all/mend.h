@@ -12,6 +12,7 @@
 #ifndef SCENCHECK_ALL_MEND_H_
 #define SCENCHECK_ALL_MEND_H_
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,29 @@ bool PlanMend(const MendSource& source, MendPlan* plan);
 // Reads the script from its start again and hands its mended bytes to sink.
 // false on a read error or when the sink stops.
 bool ApplyMend(const MendSource& source, const MendPlan& plan, MendSink* sink);
+
+// A 64-bit hash of a stream of bytes, the same however it is cut into
+// pieces: a mend compares the script as its plan read it with the script as
+// its apply read it. Not cryptographic: both reads are this run's, and it
+// only has to see an edit made meanwhile, which a change of one aligned
+// 8-byte word always shows and any other shows but for a chance of about
+// 2^-64. Four lanes of words, mixed side by side, keep it near memory speed.
+class ByteHash {
+ public:
+  void Add(std::string_view bytes);
+  std::uint64_t Value() const;
+  unsigned long long size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kLanes = 4;  // independent, so that they run side by side
+  static constexpr std::size_t kBlock = 8 * kLanes;
+  void MixBlock(const char* block);
+  std::uint64_t lanes_[kLanes] = {0x6a09e667f3bcc908u, 0xbb67ae8584caa73bu, 0x3c6ef372fe94f82bu,
+                                  0xa54ff53a5f1d36f1u};
+  unsigned long long size_ = 0;
+  char tail_[kBlock] = {};
+  std::size_t tail_size_ = 0;
+};
 
 // The fault's text as the check's output gives it, in UTF-8.
 const char* MendFaultText(MendFault fault);

@@ -7,12 +7,44 @@
 
 namespace {
 
+// The script's handle, its bytes hashed in file order as they are read: a
+// read again from an earlier offset adds only what lies beyond.
+struct HashedInput {
+  int handle;
+  unsigned long long offset = 0;  // of the next read
+  ByteHash hash;                  // of the bytes before hash.size()
+};
+
 long ReadHandle(void* source, char* buffer, std::size_t size) {
-  return ReadInput(*static_cast<int*>(source), buffer, size);
+  auto* in = static_cast<HashedInput*>(source);
+  long got = ReadInput(in->handle, buffer, size);
+  if (got <= 0) return got;
+  unsigned long long end = in->offset + static_cast<unsigned long long>(got);
+  if (in->offset <= in->hash.size() && end > in->hash.size()) {
+    auto skip = static_cast<std::size_t>(in->hash.size() - in->offset);
+    in->hash.Add(std::string_view(buffer + skip, static_cast<std::size_t>(got) - skip));
+  }
+  in->offset = end;
+  return got;
 }
 
 bool SkipHandle(void* source, unsigned long long offset) {
-  return SeekInput(*static_cast<int*>(source), offset);
+  auto* in = static_cast<HashedInput*>(source);
+  if (!SeekInput(in->handle, offset)) return false;
+  in->offset = offset;
+  return true;
+}
+
+// Reads on to the end what the hash has not seen (a mend may stop at a
+// 0x1A); false on a read error.
+bool HashToEnd(HashedInput* in) {
+  if (!SkipHandle(in, in->hash.size())) return false;
+  char block[16384];
+  long got;
+  do {
+    got = ReadHandle(in, block, sizeof block);
+  } while (got > 0);
+  return got == 0;
 }
 
 // Gathers the mended bytes and writes them to the new file in large
@@ -47,30 +79,46 @@ std::string Refusal(const ScriptTask& task) {
   return ReplaceRefusal(task.item.path);
 }
 
-// Writes the mended script beside it and puts it in its place.
-void ReplaceScript(const MendSource& source, int input, ScriptTask* task) {
+constexpr char kChanged[] = "the script changed while it was being mended";
+
+// Writes the mended script beside it and puts it in its place, unless the
+// script is not what the plan read.
+void ReplaceScript(const MendSource& source, HashedInput* in, const std::string& stamp,
+                   ScriptTask* task) {
   MendOutcome& mend = task->mend;
   std::string reason;
-  NewFile* file = CreateNewFile(task->item.path, &reason);
+  bool planned_whole = HashToEnd(in);
+  ByteHash planned = in->hash;
+  NewFile* file = CreateNewFile(task->item.path, stamp, &reason);
   if (file == nullptr) {
-    CloseInput(input);
+    CloseInput(in->handle);
     mend.refused = "its folder cannot take a new file: " + reason;
     return;
   }
+  TestHoldMend();
   NewFileSink sink(file);
-  bool written = ApplyMend(source, mend.plan, &sink) && sink.Flush();
+  in->hash = ByteHash();
+  bool written = planned_whole && ApplyMend(source, mend.plan, &sink) && sink.Flush();
+  bool same = written && HashToEnd(in) && in->hash.size() == planned.size() &&
+              in->hash.Value() == planned.Value();
   // Windows replaces no file that is still open.
-  CloseInput(input);
+  CloseInput(in->handle);
   if (!written) {
     DropNewFile(file);
     mend.refused = sink.failed() ? "cannot write the new file" : "read error";
     return;
   }
-  if (!ReplaceWithNewFile(file, &reason)) {
-    mend.refused = "cannot put the mended script in its place: " + reason;
+  if (!same) {
+    DropNewFile(file);
+    mend.refused = kChanged;
     return;
   }
-  mend.mended = true;
+  switch (ReplaceWithNewFile(file, &reason)) {
+    case Replaced::kDone: mend.mended = true; break;
+    case Replaced::kScriptChanged: mend.refused = kChanged; break;
+    case Replaced::kCannotKeep: mend.refused = reason; break;
+    case Replaced::kFailed: mend.refused = "cannot put the mended script in its place: " + reason; break;
+  }
 }
 
 }  // namespace
@@ -80,7 +128,10 @@ void MendScript(MendMode mode, ScriptTask* task) {
   std::string reason;
   int input = OpenDisplayPath(task->item.path, &reason);
   if (input < 0) return;  // the check says why
-  MendSource source{ReadHandle, SkipHandle, &input};
+  // Taken before the first read: what the plan reads is this file.
+  std::string stamp = OpenedFileStamp(input);
+  HashedInput in{input, 0, ByteHash()};
+  MendSource source{ReadHandle, SkipHandle, &in};
   mend.tried = true;
   if (!PlanMend(source, &mend.plan)) {
     mend.refused = "read error";
@@ -92,7 +143,7 @@ void MendScript(MendMode mode, ScriptTask* task) {
     return;
   }
   if (mode == MendMode::kFix) {
-    ReplaceScript(source, input, task);
+    ReplaceScript(source, &in, stamp, task);
     return;
   }
   DiffSink diff(task->item.path, DisplaySjis);

@@ -324,3 +324,36 @@ TEST(UnifiedDiff, EndsOfFileAndControlBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t HashInPieces(const std::string& bytes, std::size_t piece) {
+  ByteHash hash;
+  for (std::size_t i = 0; i < bytes.size(); i += piece) hash.Add(std::string_view(bytes).substr(i, piece));
+  return hash.Value();
+}
+
+// A mend compares two reads of one script: the value must not depend on
+// how the reads were cut, and must change with any byte, wherever it is.
+TEST(ByteHash, SameHoweverCutAndChangedByAnyByte) {
+  std::mt19937 rng(5);
+  std::string bytes(1003, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  const std::uint64_t whole = HashInPieces(bytes, bytes.size());
+  for (std::size_t piece : {1, 3, 7, 8, 9, 16, 17, 500}) {
+    EXPECT_EQ(HashInPieces(bytes, piece), whole) << "pieces of " << piece;
+  }
+  std::vector<std::uint64_t> seen = {whole};
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    seen.push_back(HashInPieces(changed, 1 + at % 11));
+  }
+  // The same bytes and one zero byte more, and two words swapped.
+  seen.push_back(HashInPieces(bytes + '\0', 64));
+  seen.push_back(HashInPieces(bytes.substr(8, 8) + bytes.substr(0, 8) + bytes.substr(16), 64));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two reads told apart by no value";
+}
+
+}  // namespace

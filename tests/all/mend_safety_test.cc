@@ -1,0 +1,436 @@
+// scencheck-all --fix when the script changes under it, when it has more
+// than bits and an owner to keep, and when the run is limited or stopped:
+// what the author saved is never lost, and no new file is left behind.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_tool.h"
+#include "test_util.h"
+
+#ifndef SCENCHECK_ALL_EXE
+#error "SCENCHECK_ALL_EXE names the built scencheck-all"
+#endif
+#ifndef SCENCHECK_EXE
+#error "SCENCHECK_EXE names the built scencheck"
+#endif
+
+namespace {
+
+// The line of a finding of a full-width ＃ on a line of a.txt.
+std::string FullWidthAt(int line) {
+  return "a.txt:" + std::to_string(line) + ": error: '＃' コマンド命令が全角になっています\n";
+}
+
+std::string MendSummary(int checked, int mended, int faults, int with, int left, int not_checked) {
+  return std::to_string(checked) + " scripts checked, " + std::to_string(mended) +
+         " scripts mended, " + std::to_string(faults) + " faults mended, " + std::to_string(with) +
+         " with findings, " + std::to_string(left) + " findings left, " +
+         std::to_string(not_checked) + " not checked\n";
+}
+
+bool IsNewFile(const std::string& name) { return name.rfind("~scencheck-mend-", 0) == 0; }
+
+int NewFiles(const std::string& dir) {
+  int count = 0;
+  for (const std::string& name : Entries(dir)) count += IsNewFile(name);
+  return count;
+}
+
+bool HasNewFile(const std::string& dir) { return NewFiles(dir) > 0; }
+
+// The run's test hook, set for the runs a test starts while it lives: a
+// mend between its plan and its apply makes the flag file and waits there
+// until the test removes it.
+class HeldMend {
+ public:
+  explicit HeldMend(const TempDir& dir) : flag_(dir / "hold-flag") {
+    setenv("SCENCHECK_ALL_TEST_HOLD", ToolPath(flag_).c_str(), 1);
+  }
+  ~HeldMend() { unsetenv("SCENCHECK_ALL_TEST_HOLD"); }
+  HeldMend(const HeldMend&) = delete;
+  HeldMend& operator=(const HeldMend&) = delete;
+  bool WaitUntilHeld() const { return WaitUntil([&] { return PathExists(flag_); }); }
+  void LetGo() const { EXPECT_EQ(unlink(flag_.c_str()), 0); }
+
+ private:
+  std::string flag_;
+};
+
+std::unique_ptr<ToolRun> StartFix(const TempDir& dir) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  return std::make_unique<ToolRun>(dir.path(), std::vector<std::string>{"--fix", "a.txt"}, options);
+}
+
+struct Save {
+  std::string name;
+  // What the author does to dir/a.txt while the mend is held; returns the
+  // bytes a.txt then holds.
+  std::function<std::string(const TempDir& dir)> save;
+  bool leaves_link;  // a.txt is then a symbolic link, which must stay one
+};
+
+void PrintTo(const Save& s, std::ostream* os) { *os << s.name; }
+
+const std::string kBefore = "＃a\r\n";
+
+void SetTime(const std::string& path, const struct timespec& mtime) {
+  struct timespec times[2] = {mtime, mtime};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::vector<Save> Saves() {
+  return {
+      {"editor_style_new_file_renamed_over",
+       [](const TempDir& dir) {
+         WriteBytes(dir / "a.new", Sjis("＃b\r\n"));
+         EXPECT_EQ(rename((dir / "a.new").c_str(), (dir / "a.txt").c_str()), 0);
+         return Sjis("＃b\r\n");
+       },
+       false},
+      // Same size, its time set back: only the bytes read tell.
+      {"in_place_same_size_and_time",
+       [](const TempDir& dir) {
+         struct stat st;
+         EXPECT_EQ(stat((dir / "a.txt").c_str(), &st), 0);
+         int fd = open((dir / "a.txt").c_str(), O_WRONLY | O_TRUNC);
+         std::string bytes = Sjis("＃b\r\n");
+         EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+         close(fd);
+         SetTime(dir / "a.txt", st.st_mtim);
+         return bytes;
+       },
+       false},
+      {"in_place_longer",
+       [](const TempDir& dir) {
+         std::string bytes = Sjis("＃b\r\n＃c\r\n");
+         WriteBytes(dir / "a.txt", bytes);
+         return bytes;
+       },
+       false},
+      // The script's bytes and time as they were, but a new name for it
+      // that a rename would split from it.
+      {"hard_link_made",
+       [](const TempDir& dir) {
+         EXPECT_EQ(link((dir / "a.txt").c_str(), (dir / "b.link").c_str()), 0);
+         return Sjis(kBefore);
+       },
+       false},
+      {"symbolic_link_swapped_in",
+       [](const TempDir& dir) {
+         WriteBytes(dir / "other.txt", Sjis(kBefore));
+         EXPECT_EQ(symlink("other.txt", (dir / "a.link").c_str()), 0);
+         EXPECT_EQ(rename((dir / "a.link").c_str(), (dir / "a.txt").c_str()), 0);
+         return Sjis(kBefore);
+       },
+       true},
+  };
+}
+
+class SaveDuringMendTest : public testing::TestWithParam<Save> {};
+
+TEST_P(SaveDuringMendTest, TheAuthorsBytesStayAndTheScriptIsNotMended) {
+  const Save& s = GetParam();
+
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  HeldMend hold(dir);
+  std::unique_ptr<ToolRun> run = StartFix(dir);
+  ASSERT_TRUE(hold.WaitUntilHeld()) << "the mend never reached its hold";
+  std::string saved = s.save(dir);
+  hold.LetGo();
+  RunResult result = run->Finish();
+  std::string findings = FullWidthAt(1);
+  if (saved.size() > Sjis(kBefore).size()) findings += FullWidthAt(2);
+  int left = saved.size() > Sjis(kBefore).size() ? 2 : 1;
+  EXPECT_EQ(result.console,
+            "a.txt: error: not mended: the script changed while it was being mended\n" + findings +
+                MendSummary(1, 0, 0, 1, left, 0));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
+  EXPECT_FALSE(HasNewFile(dir.path()));
+  if (s.leaves_link) {
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "a.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveDuringMendTest, testing::ValuesIn(Saves()),
+                         [](const testing::TestParamInfo<Save>& p) { return p.param.name; });
+
+// Held and let go with nothing saved, the mend goes on: the hold is no
+// refusal of its own.
+TEST(SaveDuringMend, NothingSavedIsMended) {
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  HeldMend hold(dir);
+  std::unique_ptr<ToolRun> run = StartFix(dir);
+  ASSERT_TRUE(hold.WaitUntilHeld());
+  hold.LetGo();
+  RunResult result = run->Finish();
+  EXPECT_EQ(result.console,
+            "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
+}
+
+
+// Every extended attribute of a file, a link not followed: name -> value.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  char names[4096];
+  ssize_t n = llistxattr(path.c_str(), names, sizeof names);
+  EXPECT_GE(n, 0) << std::strerror(errno);
+  for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    char value[4096];
+    ssize_t size = lgetxattr(path.c_str(), names + at, value, sizeof value);
+    EXPECT_GE(size, 0) << names + at;
+    attributes[names + at] = std::string(value, size < 0 ? 0 : static_cast<std::size_t>(size));
+  }
+  return attributes;
+}
+
+// An access ACL as the kernel stores it: a version, then (tag, permissions,
+// id) entries in tag order. Here: the owner rw, user 1234 r, the group r,
+// the mask r, others nothing, as `setfacl -m u:1234:r` on a 0640 file gives.
+std::string AccessAcl() {
+  auto u16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  auto u32 = [&](unsigned v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  const unsigned kNoId = 0xFFFFFFFFu;
+  return u32(2) + u16(0x01) + u16(6) + u32(kNoId) + u16(0x02) + u16(4) + u32(1234) + u16(0x04) +
+         u16(4) + u32(kNoId) + u16(0x10) + u16(4) + u32(kNoId) + u16(0x20) + u16(0) + u32(kNoId);
+}
+
+// File capabilities (cap_net_raw, permitted), version 2: a change of owner
+// clears them, so they must be set after it.
+std::string Capability() {
+  std::string value(20, '\0');
+  const std::uint32_t words[5] = {0x02000000u, 1u << 13, 0, 0, 0};
+  std::memcpy(&value[0], words, sizeof words);
+  return value;
+}
+
+void SetAttribute(const std::string& path, const std::string& name, const std::string& value) {
+  ASSERT_EQ(lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+      << name << ": " << std::strerror(errno);
+}
+
+struct Kept {
+  std::string name;
+  unsigned mode;
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// Run as root on scripts of another owner, a mend keeps the owner, every
+// mode bit and every extended attribute.
+TEST(MendKeeps, OwnerModeBitsAndExtendedAttributes) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "owners, mode bits and extended attributes are the native leg's";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the scripts another owner";
+  const std::vector<Kept> scripts = {
+      {"setuid.txt", 04755, {}},
+      {"setgid.txt", 02775, {{"user.origin", "edited by hand"}}},
+      {"sticky.txt", 01644, {{"security.capability", Capability()}}},
+      {"acl.txt", 0640, {{"system.posix_acl_access", AccessAcl()}, {"user.empty", ""}}},
+  };
+  TempDir dir;
+  std::map<std::string, struct stat> before;
+  std::map<std::string, std::map<std::string, std::string>> attributes;
+  for (const Kept& k : scripts) {
+    const std::string path = dir / k.name;
+    WriteBytes(path, Sjis(kBefore));
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), k.mode), 0);
+    for (const auto& [name, value] : k.attributes) SetAttribute(path, name, value);
+    ASSERT_EQ(lstat(path.c_str(), &before[k.name]), 0);
+    attributes[k.name] = Attributes(path);
+    ASSERT_EQ(attributes[k.name].size(), k.attributes.size()) << k.name;
+  }
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "-j1", "."});
+  EXPECT_EQ(result.status, 0) << result.console;
+  for (const Kept& k : scripts) {
+    const std::string path = dir / k.name;
+    EXPECT_EQ(ReadBytes(path), "#a\r\n") << k.name;
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before[k.name].st_ino) << k.name << " was not replaced";
+    EXPECT_EQ(after.st_mode, before[k.name].st_mode) << k.name;
+    EXPECT_EQ(after.st_uid, 65534u) << k.name;
+    EXPECT_EQ(after.st_gid, 65534u) << k.name;
+    EXPECT_EQ(Attributes(path), attributes[k.name]) << k.name;
+  }
+}
+
+// The scripts' own folder, and the two programs in a 0755 folder, for
+// the user 65534 to run them on.
+const std::string& ToolsForNobody() {
+  static TempDir dir;
+  static const bool ready = [] {
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    for (const char* exe : {SCENCHECK_EXE, SCENCHECK_ALL_EXE}) {
+      std::string name = std::string(exe).substr(std::string(exe).rfind('/') + 1);
+      WriteBytes(dir / name, ReadBytes(exe));
+      EXPECT_EQ(chmod((dir / name).c_str(), 0755), 0);
+    }
+    return true;
+  }();
+  (void)ready;
+  return dir.path();
+}
+
+// An attribute the run may read but not set (file capabilities, as a user
+// other than root): the script is left as it is, and says why.
+TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "extended attributes are the native leg's";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to set file capabilities and run as 65534";
+  TempDir dir;
+  const std::string path = dir / "a.txt";
+  WriteBytes(path, Sjis(kBefore));
+  for (const std::string& p : {dir.path(), path}) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+  // After the owner: a change of owner clears file capabilities.
+  SetAttribute(path, "security.capability", Capability());
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = AsNobody();
+  options.tool_dir = ToolsForNobody();
+  RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
+  EXPECT_EQ(result.console,
+            "a.txt: error: not mended: its extended attribute security.capability cannot be copied: "
+            "Operation not permitted\n" +
+                FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
+  EXPECT_EQ(Attributes(path).count("security.capability"), 1u);
+  EXPECT_FALSE(HasNewFile(dir.path()));
+}
+
+// Lines of a script with one fault, on its first line, about size bytes.
+std::string ScriptOfSize(std::size_t size) {
+  std::string bytes = Sjis(kBefore);
+  const std::string line = Sjis("「はい」\r\n");
+  while (bytes.size() < size) bytes += line;
+  return bytes;
+}
+
+// With a file-size limit the write that passes it fails: the run says so
+// and ends as it does on any failed write, not by SIGXFSZ.
+TEST(MendLimits, FileSizeLimit) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "resource limits are the native leg's";
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = {"prlimit", "--fsize=100000"};
+  {
+    SCOPED_TRACE("the new file of a mend");
+    TempDir dir;
+    const std::string script = ScriptOfSize(300000);
+    WriteBytes(dir / "a.txt", script);
+    RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
+    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file\n" + FullWidthAt(1) +
+                                  MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
+    EXPECT_FALSE(HasNewFile(dir.path()));
+  }
+  {
+    SCOPED_TRACE("scencheck-all's own output");
+    TempDir dir;
+    for (int i = 0; i < 400; ++i) WriteBytes(dir / ("s" + std::to_string(i) + ".txt"), Sjis("＃a\r\n＃b\r\n＃c\r\n＃d\r\n"));
+    options.wrapper = {"prlimit", "--fsize=20000"};
+    RunResult result = RunScencheck(dir.path(), {"."}, options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "scencheck-all: cannot write the output\n");
+    EXPECT_LE(result.console.size(), 20000u);
+  }
+}
+
+// Starts scencheck-all --fix -j4 . in dir, its console thrown away. On the
+// Windows leg the process is Wine's, which turns SIGINT into Ctrl-C.
+pid_t StartFixInBackground(const TempDir& dir) {
+  const char* leg = std::getenv("SCENCHECK_WINDOWS_LEG");
+  const std::string wine_run = OnWindowsLeg() ? std::string(leg) + "/wine-run" : "";
+  const std::string exe = OnWindowsLeg() ? std::string(leg) + "/scencheck-all.exe" : "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (OnWindowsLeg()) {
+      // wine-run execs Wine: the signal reaches the program's own process.
+      execl(wine_run.c_str(), "wine-run", exe.c_str(), "--fix", "-j4", ".", static_cast<char*>(nullptr));
+    } else {
+      execl(SCENCHECK_ALL_EXE, "scencheck-all", "--fix", "-j4", ".", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  return pid;
+}
+
+struct Interruption {
+  std::string name;
+  int signal_number;
+  bool held;  // else a script large enough to be caught while written
+  bool on_windows;  // SIGINT is Ctrl-C under Wine
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+class InterruptedMendTest : public testing::TestWithParam<Interruption> {};
+
+// Interrupted while new files exist (held: four mends at once, each with
+// its own), the run removes them and ends by the signal; the scripts are as
+// they were.
+TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
+  const Interruption& c = GetParam();
+  if (OnWindowsLeg() && !c.on_windows) GTEST_SKIP() << "the native leg's";
+  TempDir dir;
+  const std::string script = c.held ? Sjis(kBefore) : ScriptOfSize(16 << 20);
+  const std::vector<std::string> names =
+      c.held ? std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"} : std::vector<std::string>{"a.txt"};
+  for (const std::string& name : names) WriteBytes(dir / name, script);
+  std::unique_ptr<HeldMend> hold;
+  if (c.held) hold = std::make_unique<HeldMend>(dir);
+  pid_t pid = StartFixInBackground(dir);
+  ASSERT_GT(pid, 0);
+  bool caught = WaitUntil([&] { return NewFiles(dir.path()) == static_cast<int>(names.size()); });
+  if (caught) kill(pid, c.signal_number);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(caught) << "the new files never all appeared";
+  if (OnWindowsLeg()) {
+    // STATUS_CONTROL_C_EXIT, as far as an exit status holds it.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (0xC000013Au & 0xFF)) << "status " << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+        << "status " << status << (WIFEXITED(status) ? ": it ended before the signal" : "");
+  }
+  EXPECT_FALSE(HasNewFile(dir.path()));
+  for (const std::string& name : names) EXPECT_EQ(ReadBytes(dir / name), script) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedMendTest,
+                         testing::Values(Interruption{"sigint_while_writing", SIGINT, false, false},
+                                         Interruption{"sigint_while_held", SIGINT, true, true},
+                                         Interruption{"sigterm_while_held", SIGTERM, true, false}),
+                         [](const testing::TestParamInfo<Interruption>& p) { return p.param.name; });
+
+}  // namespace
