@@ -313,7 +313,7 @@ TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
   EXPECT_EQ(DiffOf(script),
             "--- g/a.txt\n+++ g/a.txt\n"
             "@@ -1,9 +1,8 @@\n l1\n-\n #2\n l3\n l4\n-   #5\n+#5\n l6\n l7\n l8\n"
-            "@@ -11,7 +10,7 @@\n l10\n l11\n l12\n-\x81\x5e" "13\n+/13\n l14\n l15\n l16\n");
+            "@@ -11,7 +10,7 @@\n l10\n l11\n l12\n-\\x81^13\n+/13\n l14\n l15\n l16\n");
   EXPECT_EQ(DiffOf("l1\nl2\n"), "");
 }
 
