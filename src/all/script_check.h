@@ -6,10 +6,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding_check.h"
 #include "mend.h"
 #include "output_format.h"
+#include "unified_diff.h"
 #include "walk.h"
 
 // What became of a script's mend, with --fix or --diff.
@@ -18,7 +20,7 @@ struct MendOutcome {
   MendPlan plan;
   std::string refused;  // why the script was left as it is
   bool mended = false;  // the mended script stands in its place
-  std::string diff;     // with --diff
+  std::vector<DiffHunk> hunks;  // with --diff: the ranges of its diff, written as it is emitted
 };
 
 struct ScriptTask {

@@ -95,13 +95,35 @@ void MendScript(MendMode mode, ScriptTask* task) {
     ReplaceScript(source, input, task);
     return;
   }
-  DiffSink diff(task->item.path, DisplaySjis);
-  if (ApplyMend(source, mend.plan, &diff)) {
-    mend.diff = diff.Finish();
-  } else {
-    mend.refused = "read error";
-  }
+  if (!FindDiffHunks(source, mend.plan, &mend.hunks)) mend.refused = "read error";
   CloseInput(input);
+}
+
+void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
+  MendOutcome& mend = task->mend;
+  if (mend.hunks.empty() || !mend.refused.empty()) return;
+  std::string reason;
+  int input = OpenDisplayPath(task->item.path, &reason);
+  int again = input < 0 ? -1 : OpenDisplayPath(task->item.path, &reason);
+  DiffResult result = DiffResult::kReadError;
+  if (again >= 0) {
+    MendSource source{ReadHandle, SkipHandle, &input};
+    MendSource lines{ReadHandle, SkipHandle, &again};
+    result = WriteDiff(source, lines, mend.plan, mend.hunks, task->item.path, DisplaySjis, out);
+  }
+  if (again >= 0) CloseInput(again);
+  if (input >= 0) CloseInput(input);
+  switch (result) {
+    case DiffResult::kWritten:
+    case DiffResult::kOutputError:  // the run says so
+      break;
+    case DiffResult::kReadError:
+      mend.refused = reason.empty() ? "read error" : "cannot be opened again: " + reason;
+      break;
+    case DiffResult::kChanged:
+      mend.refused = "the script changed while its diff was made; the diff above is cut short";
+      break;
+  }
 }
 
 std::string DisplaySjis(std::string_view bytes) {

@@ -13,6 +13,7 @@
 
 #include "script_model.h"
 #include "test_util.h"
+#include "text.h"
 #include "unified_diff.h"
 
 namespace {
@@ -292,14 +293,48 @@ TEST(Mend, RandomScriptsAgreeWithTheCheck) {
 
 std::string Latin(std::string_view bytes) { return std::string(bytes); }
 
-std::string DiffOf(const std::string& script) {
+// The diff's text, and the largest piece it came in.
+class StringOutput : public DiffOutput {
+ public:
+  bool Put(std::string_view piece) override {
+    text += piece;
+    largest = std::max(largest, piece.size());
+    return true;
+  }
+  std::string text;
+  std::size_t largest = 0;
+};
+
+struct Diffed {
+  DiffResult result;
+  std::string text;
+  std::size_t largest;
+};
+
+// The diff of script; the second reading sees `now` in its place, read
+// `chunk` bytes at a time by offset.
+Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk,
+            ToUtf8Fn to_utf8 = Latin) {
   StringSource source{script};
   MendSource from{ReadString, SkipString, &source};
   MendPlan plan;
+  std::vector<DiffHunk> hunks;
   EXPECT_TRUE(PlanMend(from, &plan));
-  DiffSink diff("g/a.txt", Latin);
-  EXPECT_TRUE(ApplyMend(from, plan, &diff));
-  return diff.Finish();
+  EXPECT_TRUE(FindDiffHunks(from, plan, &hunks));
+  source.bytes = now;
+  StringSource again{now, chunk};
+  MendSource lines{ReadString, SkipString, &again};
+  StringOutput out;
+  DiffResult result = WriteDiff(from, lines, plan, hunks, "g/a.txt", to_utf8, &out);
+  return {result, out.text, out.largest};
+}
+
+std::string DiffOf(const std::string& script) {
+  Diffed d = Diff(script, script, 1 << 20);
+  EXPECT_EQ(d.result, DiffResult::kWritten);
+  // Read again a few bytes at a time, the diff is the same.
+  EXPECT_EQ(Diff(script, script, 5).text, d.text);
+  return d.text;
 }
 
 TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
@@ -321,6 +356,55 @@ TEST(UnifiedDiff, EndsOfFileAndControlBytes) {
   EXPECT_EQ(DiffOf("\n#a"), "--- g/a.txt\n+++ g/a.txt\n@@ -1,2 +1 @@\n-\n #a\n\\ No newline at end of file\n");
   EXPECT_EQ(DiffOf("a\tb\x1b\r\n\n#c\x1a\n"),
             "--- g/a.txt\n+++ g/a.txt\n@@ -1,3 +1,2 @@\n a\tb\\x1b\n-\n #c\\x1a\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Shift-JIS shown as the hex of each byte pair, so that a character split
+// between two pieces shows.
+std::string PairsShown(std::string_view sjis) {
+  std::string out;
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    if (IsLeadByte(sjis[i]) && i + 1 < sjis.size()) {
+      out += "<" + std::to_string(static_cast<unsigned char>(sjis[i])) + ">";
+      ++i;
+    } else {
+      out += sjis[i];
+    }
+  }
+  return out;
+}
+
+TEST(UnifiedDiff, LongLinesComeInPiecesWhole) {
+  // Lines far longer than a block, with two-byte characters across every
+  // piece's end, as context, removed and marked.
+  std::string kana;
+  for (int i = 0; i < 200000; ++i) kana += i % 7 == 0 ? "a" : "\x82\xa0";
+  std::string shown;
+  for (int i = 0; i < 200000; ++i) shown += i % 7 == 0 ? "a" : "<130>";
+  const std::string script = kana + "\r\n\r\n#a\r\n  #" + kana + "\r\n" + kana;
+  for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{4097}, std::size_t{3}}) {
+    Diffed d = Diff(script, script, chunk, PairsShown);
+    EXPECT_EQ(d.result, DiffResult::kWritten);
+    EXPECT_TRUE(d.text == "--- g/a.txt\n+++ g/a.txt\n@@ -1,5 +1,4 @@\n " + shown + "\n-\n #a\n-  #" +
+                              shown + "\n+#" + shown + "\n " + shown + "\n\\ No newline at end of file\n")
+        << "chunk " << chunk;
+    // No piece holds a whole line.
+    EXPECT_LT(d.largest, 200u * 1024) << "chunk " << chunk;
+  }
+}
+
+TEST(UnifiedDiff, ScriptChangedBeforeItsDiffIsWritten) {
+  const std::string script = "a\n\n#b\nc\nd\ne\nf\ng\nh\n\n#i\n";
+  const std::pair<std::string, DiffResult> now[] = {
+      {script, DiffResult::kWritten},
+      {"a\n\n#b\n", DiffResult::kChanged},                        // cut short
+      {"a\n\n#b\nc\nd\ne\nf\ng\nh\n\n\n#i\n", DiffResult::kChanged},  // a line more
+      {"a\n\n#b\nc\nd\ne\nf\ng\nh\n#i\n\n#j\n", DiffResult::kChanged},  // the fault moved
+  };
+  for (const auto& [bytes, result] : now) EXPECT_EQ(Diff(script, bytes, 1 << 20).result, result) << bytes;
 }
 
 }  // namespace
