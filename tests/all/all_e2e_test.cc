@@ -525,6 +525,29 @@ TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
   EXPECT_TRUE(PathExists(dir / "g/a_check.txt"));
 }
 
+// A diff streams: a script of one line of 16 MiB, marked and with faults
+// around it, is diffed in a few MiB; held whole, its line took some ten
+// times its size.
+TEST(AllFix, DiffOfALongLineInBoundedMemory) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "Wine's own memory would swamp the figure";
+  TempDir dir;
+  auto repeated = [](const std::string& unit) {
+    std::string out;
+    for (int i = 0; i < 1 << 22; ++i) out += unit;
+    return out;
+  };
+  // Made only after the run: the child's peak counts the pages it shares
+  // with this process until it starts scencheck-all.
+  WriteBytes(dir / "big.txt", "\r\n#a\r\n  #" + repeated("\x82\xa0xy") + "\r\n\r\n#b\r\n");
+  RunResult result = RunScencheckAll(dir.path(), {"--diff", "big.txt"});
+  EXPECT_EQ(result.status, 1);
+  const std::string shown = repeated("あxy");
+  EXPECT_TRUE(result.console == "--- big.txt\n+++ big.txt\n@@ -1,5 +1,3 @@\n-\n #a\n-  #" + shown + "\n+#" +
+                                    shown + "\n-\n #b\n")
+      << result.console.size();
+  EXPECT_LT(result.peak_rss_kib, 24 * 1024);
+}
+
 TEST(AllFix, GithubNotices) {
   TempDir dir;
   MakeFiles(dir, {{"a.txt", Sjis("＃a\r\n")}});
