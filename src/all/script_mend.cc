@@ -121,7 +121,7 @@ void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
       mend.refused = reason.empty() ? "read error" : "cannot be opened again: " + reason;
       break;
     case DiffResult::kChanged:
-      mend.refused = "the script changed while its diff was made; the diff above is cut short";
+      mend.refused = "the script changed while its diff was made: that diff is cut short";
       break;
   }
 }
