@@ -107,9 +107,8 @@ void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
   int again = input < 0 ? -1 : OpenDisplayPath(task->item.path, &reason);
   DiffResult result = DiffResult::kReadError;
   if (again >= 0) {
-    MendSource source{ReadHandle, SkipHandle, &input};
-    MendSource lines{ReadHandle, SkipHandle, &again};
-    result = WriteDiff(source, lines, mend.plan, mend.hunks, task->item.path, DisplaySjis, out);
+    DiffScript script{{ReadHandle, SkipHandle, &input}, {ReadHandle, SkipHandle, &again}};
+    result = WriteDiff(script, mend.plan, mend.hunks, task->item.path, DisplaySjis, out);
   }
   if (again >= 0) CloseInput(again);
   if (input >= 0) CloseInput(input);

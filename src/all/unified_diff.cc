@@ -276,15 +276,14 @@ bool FindDiffHunks(const MendSource& source, const MendPlan& plan, std::vector<D
   return ApplyMend(source, plan, &sink) && sink.Finish() == DiffResult::kWritten;
 }
 
-DiffResult WriteDiff(const MendSource& source, const MendSource& lines, const MendPlan& plan,
-                     const std::vector<DiffHunk>& hunks, std::string_view path, ToUtf8Fn to_utf8,
-                     DiffOutput* out) {
+DiffResult WriteDiff(const DiffScript& script, const MendPlan& plan, const std::vector<DiffHunk>& hunks,
+                     std::string_view path, ToUtf8Fn to_utf8, DiffOutput* out) {
   if (hunks.empty()) return DiffResult::kWritten;
   std::string shown = EscapeControlBytes(path);
   if (!out->Put("--- " + shown + "\n+++ " + shown + "\n")) return DiffResult::kOutputError;
-  BlockReader reader(lines);
+  BlockReader reader(script.lines);
   DiffSink sink(&hunks, &reader, to_utf8, out);
-  bool applied = ApplyMend(source, plan, &sink);
+  bool applied = ApplyMend(script.through, plan, &sink);
   DiffResult result = sink.Finish();
   if (result == DiffResult::kWritten && !applied) result = DiffResult::kReadError;
   return result;

@@ -38,12 +38,17 @@ bool FindDiffHunks(const MendSource& source, const MendPlan& plan, std::vector<D
 
 enum class DiffResult { kWritten, kReadError, kOutputError, kChanged };
 
-// Writes the diff of the hunks found: "" when there are none. source is
-// read through as the mend reads it; lines is a second reader of the same
-// script, for the lines by offset. kChanged when the script no longer reads
-// as it did when the hunks were found; the diff is then cut short.
-DiffResult WriteDiff(const MendSource& source, const MendSource& lines, const MendPlan& plan,
-                     const std::vector<DiffHunk>& hunks, std::string_view path, ToUtf8Fn to_utf8,
-                     DiffOutput* out);
+// Two readers of one script: one read through as the mend reads it, the
+// other for its lines by offset.
+struct DiffScript {
+  MendSource through;
+  MendSource lines;
+};
+
+// Writes the diff of the hunks found: nothing when there are none.
+// kChanged when the script no longer reads as it did when the hunks were
+// found; the diff is then cut short.
+DiffResult WriteDiff(const DiffScript& script, const MendPlan& plan, const std::vector<DiffHunk>& hunks,
+                     std::string_view path, ToUtf8Fn to_utf8, DiffOutput* out);
 
 #endif  // SCENCHECK_ALL_UNIFIED_DIFF_H_

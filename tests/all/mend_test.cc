@@ -323,9 +323,9 @@ Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk
   EXPECT_TRUE(FindDiffHunks(from, plan, &hunks));
   source.bytes = now;
   StringSource again{now, chunk};
-  MendSource lines{ReadString, SkipString, &again};
   StringOutput out;
-  DiffResult result = WriteDiff(from, lines, plan, hunks, "g/a.txt", to_utf8, &out);
+  DiffResult result =
+      WriteDiff({from, {ReadString, SkipString, &again}}, plan, hunks, "g/a.txt", to_utf8, &out);
   return {result, out.text, out.largest};
 }
 
