@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "encoding_check.h"
 #include "mend.h"
@@ -20,7 +19,7 @@ struct MendOutcome {
   MendPlan plan;
   std::string refused;  // why the script was left as it is
   bool mended = false;  // the mended script stands in its place
-  std::vector<DiffHunk> hunks;  // with --diff: the ranges of its diff, written as it is emitted
+  DiffPlan diff;        // with --diff: its hunks, written as the task is emitted
 };
 
 struct ScriptTask {

@@ -95,23 +95,20 @@ void MendScript(MendMode mode, ScriptTask* task) {
     ReplaceScript(source, input, task);
     return;
   }
-  if (!FindDiffHunks(source, mend.plan, &mend.hunks)) mend.refused = "read error";
+  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.refused = "read error";
   CloseInput(input);
 }
 
 void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
   MendOutcome& mend = task->mend;
-  if (mend.hunks.empty() || !mend.refused.empty()) return;
+  if (mend.diff.hunks.empty() || !mend.refused.empty()) return;
   std::string reason;
   int input = OpenDisplayPath(task->item.path, &reason);
-  int again = input < 0 ? -1 : OpenDisplayPath(task->item.path, &reason);
   DiffResult result = DiffResult::kReadError;
-  if (again >= 0) {
-    DiffScript script{{ReadHandle, SkipHandle, &input}, {ReadHandle, SkipHandle, &again}};
-    result = WriteDiff(script, mend.plan, mend.hunks, task->item.path, DisplaySjis, out);
+  if (input >= 0) {
+    result = WriteDiff({ReadHandle, SkipHandle, &input}, mend.diff, task->item.path, DisplaySjis, out);
+    CloseInput(input);
   }
-  if (again >= 0) CloseInput(again);
-  if (input >= 0) CloseInput(input);
   switch (result) {
     case DiffResult::kWritten:
     case DiffResult::kOutputError:  // the run says so

@@ -18,38 +18,28 @@ std::string Range(unsigned long long start, unsigned long long count) {
   return std::to_string(count == 0 ? start - 1 : start) + "," + std::to_string(count);
 }
 
-enum class LineKind { kKept, kRemoved, kMarked };
-
-// A line of the script by where it lies, and how the mend changed it.
-struct Line {
-  unsigned long long start = 0;  // byte offset in the script
-  unsigned long long size = 0;   // with its line end
-  unsigned end_size = 0;         // the bytes of its end not shown: LF, CR LF, or a last CR
-  bool ends = false;             // with a line feed
-  LineKind kind = LineKind::kKept;
-  unsigned long long before_size = 0;  // a mark's bytes before the mend
-  std::string after;                   // and after it
-};
-
 // The script's bytes by offset, a block at a time: the lines a hunk shows
 // lie mostly one after another.
 class BlockReader {
  public:
   explicit BlockReader(const MendSource& source) : source_(source), block_(new char[kBlockSize]) {}
-  // The bytes from offset on, as many as the block holds; empty at the end
-  // or on an error, which failed() tells apart.
-  std::string_view At(unsigned long long offset) {
-    if (offset < start_ || offset >= start_ + size_) {
+  // The bytes from offset on, as many as the block holds and at least
+  // `want` unless the script ends first; empty at the end or on an error,
+  // which failed() tells apart.
+  std::string_view At(unsigned long long offset, std::size_t want) {
+    if (offset < start_ || offset - start_ + want > size_) {
       size_ = 0;
       start_ = offset;
       if (!source_.skip_to(source_.source, offset)) {
         failed_ = true;
         return {};
       }
-      long got = source_.read(source_.source, block_.get(), kBlockSize);
-      if (got < 0) failed_ = true;
-      if (got <= 0) return {};
-      size_ = static_cast<std::size_t>(got);
+      while (size_ < want) {
+        long got = source_.read(source_.source, block_.get() + size_, kBlockSize - size_);
+        if (got < 0) failed_ = true;
+        if (got <= 0) break;
+        size_ += static_cast<std::size_t>(got);
+      }
     }
     auto skip = static_cast<std::size_t>(offset - start_);
     return std::string_view(block_.get() + skip, size_ - skip);
@@ -64,173 +54,245 @@ class BlockReader {
   bool failed_ = false;
 };
 
-// Follows the mended bytes line by line and lays out the hunks. Without an
-// output it only measures them; with one it writes them, the ranges taken
-// from the measuring pass, since a hunk's header comes before its lines.
-class DiffSink : public MendSink {
+// Follows the mended bytes line by line and lays out the hunks, as diff
+// would, keeping of each line only where it lies.
+class HunkFinder : public MendSink {
  public:
-  explicit DiffSink(std::vector<DiffHunk>* found) : found_(found) {}
-  DiffSink(const std::vector<DiffHunk>* planned, BlockReader* lines, ToUtf8Fn to_utf8, DiffOutput* out)
-      : planned_(planned), lines_(lines), to_utf8_(to_utf8), out_(out) {}
+  explicit HunkFinder(DiffPlan* diff) : diff_(diff) {}
 
   bool Write(std::string_view bytes) override {
-    while (!bytes.empty() && result_ == DiffResult::kWritten) {
+    while (!bytes.empty()) {
       std::size_t lf = bytes.find('\n');
       std::size_t n = lf == std::string_view::npos ? bytes.size() : lf + 1;
-      if (lf != std::string_view::npos) {
-        char before = lf > 0 ? bytes[lf - 1] : last_;
-        current_.end_size = before == '\r' && seen_ + n >= 2 ? 2 : 1;
-        current_.ends = true;
-      }
       current_.size += n;
       seen_ += n;
-      last_ = bytes[n - 1];
       bytes.remove_prefix(n);
       if (lf != std::string_view::npos) EndLine();
     }
-    return result_ == DiffResult::kWritten;
+    return true;
   }
   bool Remove(std::string_view line) override {
-    current_.kind = LineKind::kRemoved;
+    removed_ = true;
     return Write(line);
   }
   void Mark(const MarkEdit& edit) override {
-    current_.kind = LineKind::kMarked;
-    current_.before_size = edit.before.size();
-    current_.after = std::string(edit.after);
+    mark_ = {old_line_, 0, std::string(edit.before), std::string(edit.after)};
+    marked_ = true;
     // The sizes count the script's bytes, which held the mark as it was.
     current_.size += edit.before.size() - edit.after.size();
   }
 
-  DiffResult Finish() {
-    if (result_ == DiffResult::kWritten && seen_ > 0) {
-      current_.end_size = last_ == '\r' ? 1 : 0;
-      EndLine();
-    }
+  void Finish() {
+    if (seen_ > 0) EndLine();
     if (in_hunk_) CloseHunk(kContext);
-    if (planned_ != nullptr && next_hunk_ != planned_->size()) Fail(DiffResult::kChanged);
-    return result_;
   }
 
  private:
-  void Fail(DiffResult result) {
-    if (result_ == DiffResult::kWritten) result_ = result;
-  }
+  struct Line {
+    unsigned long long start = 0;
+    unsigned long long size = 0;
+  };
 
   void EndLine() {
-    Line line = std::move(current_);
-    current_ = Line();
-    current_.start = line.start + line.size;
-    last_ = '\0';
+    Line line = current_;
+    current_ = {line.start + line.size, 0};
     seen_ = 0;
-    if (line.kind == LineKind::kKept) {
-      Kept(std::move(line));
+    if (removed_) {
+      std::vector<DiffChange>& changes = diff_->changes;
+      if (!changes.empty() && changes.back().count > 0 &&
+          changes.back().line + changes.back().count == old_line_) {
+        ++changes.back().count;
+      } else {
+        changes.push_back({old_line_, 1, "", ""});
+      }
+      Changed(line, false);
+    } else if (marked_) {
+      diff_->changes.push_back(std::move(mark_));
+      Changed(line, true);
     } else {
-      Changed(line);
+      Kept(line);
     }
+    removed_ = marked_ = false;
   }
 
-  void Kept(Line line) {
+  void Kept(const Line& line) {
     ++old_line_;
     ++new_line_;
     if (in_hunk_) {
-      since_change_.push_back(std::move(line));
+      since_change_.push_back(line);
       // Past twice the context, the next change starts a hunk of its own.
       if (since_change_.size() > 2 * kContext) CloseHunk(kContext);
       return;
     }
-    leading_.push_back(std::move(line));
+    leading_.push_back(line);
     if (leading_.size() > kContext) leading_.erase(leading_.begin());
   }
 
-  void Changed(const Line& line) {
-    if (!in_hunk_) OpenHunk();
-    for (const Line& l : since_change_) Show(' ', l);
+  void Changed(const Line& line, bool stays) {
+    if (!in_hunk_) {
+      in_hunk_ = true;
+      unsigned long long lead = leading_.size();
+      hunk_ = {old_line_ - lead, lead, new_line_ - lead, lead,
+               leading_.empty() ? line.start : leading_.front().start, 0};
+      leading_.clear();
+    }
+    hunk_.end = line.start + line.size;
+    hunk_.old_count += since_change_.size() + 1;
+    hunk_.new_count += since_change_.size() + (stays ? 1 : 0);
     since_change_.clear();
-    Show('-', line);
     ++old_line_;
-    if (line.kind == LineKind::kMarked) {
-      Show('+', line);
-      ++new_line_;
-    }
-  }
-
-  void OpenHunk() {
-    in_hunk_ = true;
-    hunk_ = {old_line_ - leading_.size(), 0, new_line_ - leading_.size(), 0};
-    if (out_ != nullptr) {
-      if (next_hunk_ == planned_->size() || (*planned_)[next_hunk_].old_start != hunk_.old_start) {
-        Fail(DiffResult::kChanged);
-      } else {
-        const DiffHunk& h = (*planned_)[next_hunk_];
-        Put("@@ -" + Range(h.old_start, h.old_count) + " +" + Range(h.new_start, h.new_count) + " @@\n");
-      }
-    }
-    for (const Line& l : leading_) Show(' ', l);
-    leading_.clear();
+    if (stays) ++new_line_;
   }
 
   void CloseHunk(std::size_t trailing) {
-    for (std::size_t i = 0; i < trailing && i < since_change_.size(); ++i) Show(' ', since_change_[i]);
-    in_hunk_ = false;
-    if (out_ == nullptr) {
-      found_->push_back(hunk_);
-    } else if (next_hunk_ < planned_->size()) {
-      const DiffHunk& h = (*planned_)[next_hunk_];
-      if (h.old_count != hunk_.old_count || h.new_count != hunk_.new_count) Fail(DiffResult::kChanged);
-    }
-    ++next_hunk_;
-    // What lies past the trailing context may lead the next hunk.
     std::size_t size = since_change_.size();
+    std::size_t shown = std::min(trailing, size);
+    hunk_.old_count += shown;
+    hunk_.new_count += shown;
+    if (shown > 0) hunk_.end = since_change_[shown - 1].start + since_change_[shown - 1].size;
+    diff_->hunks.push_back(hunk_);
+    in_hunk_ = false;
+    // What lies past the trailing context may lead the next hunk.
     std::size_t from = std::min(size, std::max(trailing, size > kContext ? size - kContext : 0));
-    leading_.assign(std::make_move_iterator(since_change_.begin() + static_cast<std::ptrdiff_t>(from)),
-                    std::make_move_iterator(since_change_.end()));
+    leading_.assign(since_change_.begin() + static_cast<std::ptrdiff_t>(from), since_change_.end());
     since_change_.clear();
   }
 
-  // One line of a hunk: its bytes as they were, or with '+' as the mend
-  // leaves them, read again from the script.
-  void Show(char prefix, const Line& line) {
-    if (prefix != '+') ++hunk_.old_count;
-    if (prefix != '-') ++hunk_.new_count;
-    if (out_ == nullptr || result_ != DiffResult::kWritten) return;
-    Put(std::string(1, prefix));
-    std::string carry;
-    unsigned long long from = line.start;
-    if (prefix == '+') {
-      carry = line.after;
-      from += line.before_size;
-    }
-    unsigned long long end = line.start + line.size - line.end_size;
-    while (from < end && result_ == DiffResult::kWritten) {
-      std::string_view got = lines_->At(from);
-      if (got.empty()) {
-        Fail(lines_->failed() ? DiffResult::kReadError : DiffResult::kChanged);
-        return;
+  DiffPlan* diff_;
+  Line current_;
+  std::size_t seen_ = 0;  // the line's mended bytes so far
+  bool removed_ = false;
+  bool marked_ = false;
+  DiffChange mark_;
+  // Line numbers of the next line, before and after the mend.
+  unsigned long long old_line_ = 1;
+  unsigned long long new_line_ = 1;
+  bool in_hunk_ = false;
+  DiffHunk hunk_{};
+  std::vector<Line> since_change_;  // kept lines since the hunk's last change
+  std::vector<Line> leading_;       // the last kept lines outside a hunk
+};
+
+}  // namespace
+
+namespace {
+
+// Writes the hunks, each line read from the script by its offset: what the
+// mend does to it comes from the changes, in line order.
+class DiffWriter {
+ public:
+  DiffWriter(const MendSource& script, const DiffPlan& diff, ToUtf8Fn to_utf8, DiffOutput* out)
+      : reader_(script), diff_(diff), to_utf8_(to_utf8), out_(out) {}
+
+  DiffResult Write() {
+    for (const DiffHunk& h : diff_.hunks) {
+      Put("@@ -" + Range(h.old_start, h.old_count) + " +" + Range(h.new_start, h.new_count) + " @@\n");
+      unsigned long long offset = h.offset;
+      for (unsigned long long line = h.old_start; line < h.old_start + h.old_count; ++line) {
+        if (result_ != DiffResult::kWritten) return result_;
+        offset = WriteLine(line, offset);
       }
-      got = got.substr(0, static_cast<std::size_t>(std::min<unsigned long long>(got.size(), end - from)));
-      from += got.size();
-      carry.append(got.data(), got.size());
-      // A lead byte at a piece's end waits for the byte it goes with.
-      std::size_t keep = 0;
-      for (std::size_t i = 0; i < carry.size(); ++i) {
-        if (!IsLeadByte(carry[i])) continue;
-        if (i + 1 < carry.size()) {
-          ++i;
-        } else if (from < end) {
-          keep = 1;
+      // Lines of other lengths than the plan's are another script.
+      if (offset != h.end) Fail(DiffResult::kChanged);
+    }
+    return result_;
+  }
+
+ private:
+  enum class Kind { kKept, kRemoved, kMarked };
+
+  // The change of a line; lines come in increasing order.
+  const DiffChange* ChangeOf(unsigned long long line) {
+    const std::vector<DiffChange>& changes = diff_.changes;
+    while (next_ < changes.size() && changes[next_].line + std::max<unsigned long long>(changes[next_].count, 1) <= line) {
+      ++next_;
+    }
+    if (next_ < changes.size() && changes[next_].line <= line) return &changes[next_];
+    return nullptr;
+  }
+
+  // Writes one line of a hunk; the offset of the next.
+  unsigned long long WriteLine(unsigned long long line, unsigned long long offset) {
+    const DiffChange* change = ChangeOf(line);
+    if (change == nullptr) return Show(' ', offset, 0, "", Kind::kKept);
+    if (change->count > 0) return Show('-', offset, 0, "", Kind::kRemoved);
+    // The script must still hold the mark where the plan found it.
+    std::string_view start = reader_.At(offset, change->before.size());
+    if (start.substr(0, change->before.size()) != change->before) {
+      Fail(reader_.failed() ? DiffResult::kReadError : DiffResult::kChanged);
+      return offset;
+    }
+    Show('-', offset, 0, "", Kind::kMarked);
+    return Show('+', offset, change->before.size(), change->after, Kind::kMarked);
+  }
+
+  // Writes prefix and the line at offset, its first `skip` bytes shown as
+  // `lead`, in pieces; the offset after its line end.
+  unsigned long long Show(char prefix, unsigned long long offset, std::size_t skip,
+                          const std::string& lead, Kind kind) {
+    Put(std::string(1, prefix));
+    std::string pending = lead;
+    unsigned long long at = offset + skip;
+    bool ends = false;
+    int crs = 0;  // in a removed line: spaces, then at most a CR before its LF
+    for (;;) {
+      std::string_view got = reader_.At(at, 1);
+      if (got.empty()) {
+        // A line the hunk counts is gone.
+        if (reader_.failed() || (at == offset && skip == 0)) {
+          Fail(reader_.failed() ? DiffResult::kReadError : DiffResult::kChanged);
+        }
+        break;
+      }
+      std::size_t lf = got.find('\n');
+      std::size_t n = lf == std::string_view::npos ? got.size() : lf;
+      if (kind == Kind::kRemoved) {
+        for (char c : got.substr(0, n)) {
+          if (c == '\r') ++crs;
+          if ((c != ' ' && c != '\r') || (c == ' ' && crs > 0)) crs = 2;
         }
       }
-      PutShown(std::string_view(carry).substr(0, carry.size() - keep));
-      carry.erase(0, carry.size() - keep);
+      pending.append(got.data(), n);
+      at += n;
+      if (lf != std::string_view::npos) {
+        ++at;
+        ends = true;
+        break;
+      }
+      PutPiece(&pending, false);
     }
-    if (!carry.empty()) PutShown(carry);
+    if (kind == Kind::kRemoved && (!ends || crs > 1)) Fail(DiffResult::kChanged);
+    // The line end is not shown: LF, CR LF, or a CR that ends the script.
+    if (!pending.empty() && pending.back() == '\r') pending.pop_back();
+    PutPiece(&pending, true);
     Put("\n");
-    if (!line.ends) Put("\\ No newline at end of file\n");
+    if (!ends) Put("\\ No newline at end of file\n");
+    return at;
+  }
+
+  // Shows what is pending but for a character not yet whole, or a CR that
+  // may be the line end's; all of it at the line's end.
+  void PutPiece(std::string* pending, bool whole) {
+    std::size_t keep = 0;
+    if (!whole) {
+      for (std::size_t i = 0; i < pending->size(); ++i) {
+        bool pair = IsLeadByte((*pending)[i]) && i + 1 < pending->size();
+        std::size_t last = pair ? i + 1 : i;
+        if (last + 1 == pending->size()) {
+          // A lead byte goes with the byte after it, a CR may end the line.
+          if (IsLeadByte((*pending)[i]) && !pair) keep = 1;
+          if ((*pending)[last] == '\r') keep = last + 1 - i;
+        }
+        i = last;
+      }
+    }
+    PutShown(std::string_view(*pending).substr(0, pending->size() - keep));
+    pending->erase(0, pending->size() - keep);
   }
 
   // Tabs show as they are; every other control byte as an escape.
   void PutShown(std::string_view sjis) {
+    if (sjis.empty()) return;
     std::string shown = to_utf8_(sjis);
     std::size_t start = 0;
     for (;;) {
@@ -246,45 +308,32 @@ class DiffSink : public MendSink {
   void Put(const std::string& text) {
     if (result_ == DiffResult::kWritten && !out_->Put(text)) Fail(DiffResult::kOutputError);
   }
+  void Fail(DiffResult result) {
+    if (result_ == DiffResult::kWritten) result_ = result;
+  }
 
-  std::vector<DiffHunk>* found_ = nullptr;
-  const std::vector<DiffHunk>* planned_ = nullptr;
-  BlockReader* lines_ = nullptr;
-  ToUtf8Fn to_utf8_ = nullptr;
-  DiffOutput* out_ = nullptr;
+  BlockReader reader_;
+  const DiffPlan& diff_;
+  ToUtf8Fn to_utf8_;
+  DiffOutput* out_;
+  std::size_t next_ = 0;
   DiffResult result_ = DiffResult::kWritten;
-
-  Line current_;
-  char last_ = '\0';    // the last byte of the line so far
-  std::size_t seen_ = 0;  // its mended bytes so far
-  // Line numbers of the next line, before and after the mend.
-  unsigned long long old_line_ = 1;
-  unsigned long long new_line_ = 1;
-  // The hunk being laid out, and the kept lines since its last change.
-  bool in_hunk_ = false;
-  DiffHunk hunk_{};
-  std::size_t next_hunk_ = 0;
-  std::vector<Line> since_change_;
-  std::vector<Line> leading_;  // the last kept lines outside a hunk
 };
 
 }  // namespace
 
-bool FindDiffHunks(const MendSource& source, const MendPlan& plan, std::vector<DiffHunk>* hunks) {
-  hunks->clear();
-  DiffSink sink(hunks);
-  return ApplyMend(source, plan, &sink) && sink.Finish() == DiffResult::kWritten;
+bool FindDiffHunks(const MendSource& source, const MendPlan& plan, DiffPlan* diff) {
+  *diff = DiffPlan();
+  HunkFinder finder(diff);
+  if (!ApplyMend(source, plan, &finder)) return false;
+  finder.Finish();
+  return true;
 }
 
-DiffResult WriteDiff(const DiffScript& script, const MendPlan& plan, const std::vector<DiffHunk>& hunks,
-                     std::string_view path, ToUtf8Fn to_utf8, DiffOutput* out) {
-  if (hunks.empty()) return DiffResult::kWritten;
+DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view path,
+                     ToUtf8Fn to_utf8, DiffOutput* out) {
+  if (diff.hunks.empty()) return DiffResult::kWritten;
   std::string shown = EscapeControlBytes(path);
   if (!out->Put("--- " + shown + "\n+++ " + shown + "\n")) return DiffResult::kOutputError;
-  BlockReader reader(script.lines);
-  DiffSink sink(&hunks, &reader, to_utf8, out);
-  bool applied = ApplyMend(script.through, plan, &sink);
-  DiffResult result = sink.Finish();
-  if (result == DiffResult::kWritten && !applied) result = DiffResult::kReadError;
-  return result;
+  return DiffWriter(script, diff, to_utf8, out).Write();
 }

@@ -3,10 +3,11 @@
 // UTF-8 for the reader.
 //
 // It streams, so that memory does not grow with the diff or with a line's
-// length: a first reading of the mend finds the hunks' ranges, which a
-// hunk's header needs before its lines; a second writes the hunks in
-// pieces, each line read again from the script by its offset. What is held
-// is the ranges, a few lines' offsets and one block of the script.
+// length: a reading of the mend finds the hunks, where each lies and what
+// changes in it, on a worker; the diff is written later, as the output
+// reaches the script, each hunk's lines read again from the script by
+// offset, in pieces. What is held is the hunks, the changes (as many as
+// the mend's plan has) and one block of the script.
 #ifndef SCENCHECK_ALL_UNIFIED_DIFF_H_
 #define SCENCHECK_ALL_UNIFIED_DIFF_H_
 
@@ -20,9 +21,23 @@
 // handed a line in pieces that never split a character.
 typedef std::string (*ToUtf8Fn)(std::string_view sjis);
 
-// A hunk's ranges, as its "@@ -OLD,COUNT +NEW,COUNT @@" line gives them.
+// A hunk's ranges, as its "@@ -OLD,COUNT +NEW,COUNT @@" line gives them,
+// and the byte offsets in the script of its first line and past its last.
 struct DiffHunk {
-  unsigned long long old_start, old_count, new_start, new_count;
+  unsigned long long old_start, old_count, new_start, new_count, offset, end;
+};
+
+// Lines the mend changes, by their numbers in the script: a run of lines
+// removed, or one line whose start `before` becomes `after`.
+struct DiffChange {
+  unsigned long long line;
+  unsigned long long count;  // lines removed; 0 for a mark
+  std::string before, after;
+};
+
+struct DiffPlan {
+  std::vector<DiffHunk> hunks;
+  std::vector<DiffChange> changes;  // in line order
 };
 
 // Where the diff's text goes, a piece at a time. false stops the diff.
@@ -34,21 +49,14 @@ class DiffOutput {
 
 // Reads the script from its start and finds the hunks of its mend. false
 // on a read error.
-bool FindDiffHunks(const MendSource& source, const MendPlan& plan, std::vector<DiffHunk>* hunks);
+bool FindDiffHunks(const MendSource& source, const MendPlan& plan, DiffPlan* diff);
 
 enum class DiffResult { kWritten, kReadError, kOutputError, kChanged };
 
-// Two readers of one script: one read through as the mend reads it, the
-// other for its lines by offset.
-struct DiffScript {
-  MendSource through;
-  MendSource lines;
-};
-
-// Writes the diff of the hunks found: nothing when there are none.
-// kChanged when the script no longer reads as it did when the hunks were
-// found; the diff is then cut short.
-DiffResult WriteDiff(const DiffScript& script, const MendPlan& plan, const std::vector<DiffHunk>& hunks,
-                     std::string_view path, ToUtf8Fn to_utf8, DiffOutput* out);
+// Writes the diff, reading the hunks' lines from script by offset: nothing
+// when there is no hunk. kChanged when the script no longer holds what the
+// hunks were found in; the diff is then cut short.
+DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view path,
+                     ToUtf8Fn to_utf8, DiffOutput* out);
 
 #endif  // SCENCHECK_ALL_UNIFIED_DIFF_H_

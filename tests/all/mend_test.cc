@@ -318,14 +318,12 @@ Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk
   StringSource source{script};
   MendSource from{ReadString, SkipString, &source};
   MendPlan plan;
-  std::vector<DiffHunk> hunks;
+  DiffPlan diff;
   EXPECT_TRUE(PlanMend(from, &plan));
-  EXPECT_TRUE(FindDiffHunks(from, plan, &hunks));
-  source.bytes = now;
+  EXPECT_TRUE(FindDiffHunks(from, plan, &diff));
   StringSource again{now, chunk};
   StringOutput out;
-  DiffResult result =
-      WriteDiff({from, {ReadString, SkipString, &again}}, plan, hunks, "g/a.txt", to_utf8, &out);
+  DiffResult result = WriteDiff({ReadString, SkipString, &again}, diff, "g/a.txt", to_utf8, &out);
   return {result, out.text, out.largest};
 }
 
