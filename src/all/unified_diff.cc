@@ -163,7 +163,7 @@ class HunkFinder : public MendSink {
   std::size_t seen_ = 0;  // the line's mended bytes so far
   bool removed_ = false;
   bool marked_ = false;
-  DiffChange mark_;
+  DiffChange mark_{0, 0, "", ""};
   // Line numbers of the next line, before and after the mend.
   unsigned long long old_line_ = 1;
   unsigned long long new_line_ = 1;
@@ -187,13 +187,13 @@ class DiffWriter {
   DiffResult Write() {
     for (const DiffHunk& h : diff_.hunks) {
       Put("@@ -" + Range(h.old_start, h.old_count) + " +" + Range(h.new_start, h.new_count) + " @@\n");
-      unsigned long long offset = h.offset;
+      offset_ = h.offset;
       for (unsigned long long line = h.old_start; line < h.old_start + h.old_count; ++line) {
         if (result_ != DiffResult::kWritten) return result_;
-        offset = WriteLine(line, offset);
+        WriteLine(line);
       }
       // Lines of other lengths than the plan's are another script.
-      if (offset != h.end) Fail(DiffResult::kChanged);
+      if (offset_ != h.end) Fail(DiffResult::kChanged);
     }
     return result_;
   }
@@ -211,27 +211,34 @@ class DiffWriter {
     return nullptr;
   }
 
-  // Writes one line of a hunk; the offset of the next.
-  unsigned long long WriteLine(unsigned long long line, unsigned long long offset) {
+  // Writes one line of a hunk, the one at offset_, and goes past it.
+  void WriteLine(unsigned long long line) {
     const DiffChange* change = ChangeOf(line);
-    if (change == nullptr) return Show(' ', offset, 0, "", Kind::kKept);
-    if (change->count > 0) return Show('-', offset, 0, "", Kind::kRemoved);
+    if (change == nullptr) {
+      offset_ = Show(Kind::kKept, ' ', nullptr);
+      return;
+    }
+    if (change->count > 0) {
+      offset_ = Show(Kind::kRemoved, '-', nullptr);
+      return;
+    }
     // The script must still hold the mark where the plan found it.
-    std::string_view start = reader_.At(offset, change->before.size());
+    std::string_view start = reader_.At(offset_, change->before.size());
     if (start.substr(0, change->before.size()) != change->before) {
       Fail(reader_.failed() ? DiffResult::kReadError : DiffResult::kChanged);
-      return offset;
+      return;
     }
-    Show('-', offset, 0, "", Kind::kMarked);
-    return Show('+', offset, change->before.size(), change->after, Kind::kMarked);
+    Show(Kind::kMarked, '-', nullptr);
+    offset_ = Show(Kind::kMarked, '+', change);
   }
 
-  // Writes prefix and the line at offset, its first `skip` bytes shown as
-  // `lead`, in pieces; the offset after its line end.
-  unsigned long long Show(char prefix, unsigned long long offset, std::size_t skip,
-                          const std::string& lead, Kind kind) {
+  // Writes prefix and the line at offset_ in pieces, with mark its start as
+  // the mend leaves it; the offset after its line end.
+  unsigned long long Show(Kind kind, char prefix, const DiffChange* mark) {
+    unsigned long long offset = offset_;
+    std::size_t skip = mark != nullptr ? mark->before.size() : 0;
     Put(std::string(1, prefix));
-    std::string pending = lead;
+    std::string pending = mark != nullptr ? mark->after : "";
     unsigned long long at = offset + skip;
     bool ends = false;
     int crs = 0;  // in a removed line: spaces, then at most a CR before its LF
@@ -317,6 +324,7 @@ class DiffWriter {
   ToUtf8Fn to_utf8_;
   DiffOutput* out_;
   std::size_t next_ = 0;
+  unsigned long long offset_ = 0;
   DiffResult result_ = DiffResult::kWritten;
 };
 
