@@ -173,10 +173,6 @@ class HunkFinder : public MendSink {
   std::vector<Line> leading_;       // the last kept lines outside a hunk
 };
 
-}  // namespace
-
-namespace {
-
 // Writes the hunks, each line read from the script by its offset: what the
 // mend does to it comes from the changes, in line order.
 class DiffWriter {
@@ -204,9 +200,10 @@ class DiffWriter {
   // The change of a line; lines come in increasing order.
   const DiffChange* ChangeOf(unsigned long long line) {
     const std::vector<DiffChange>& changes = diff_.changes;
-    while (next_ < changes.size() && changes[next_].line + std::max<unsigned long long>(changes[next_].count, 1) <= line) {
-      ++next_;
-    }
+    auto past = [line](const DiffChange& c) {
+      return c.line + std::max<unsigned long long>(c.count, 1) <= line;
+    };
+    while (next_ < changes.size() && past(changes[next_])) ++next_;
     if (next_ < changes.size() && changes[next_].line <= line) return &changes[next_];
     return nullptr;
   }
