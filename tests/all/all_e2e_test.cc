@@ -525,6 +525,27 @@ TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
   EXPECT_TRUE(PathExists(dir / "g/a_check.txt"));
 }
 
+// Diffs are written on the main thread as each script's turn comes: the
+// same, in the walk's order, for every job count.
+TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
+  TempDir dir;
+  MakeGame(dir, 48);
+  RunResult one = RunScencheckAll(dir.path(), {"--diff", "-j", "1", "game"});
+  RunResult eight = RunScencheckAll(dir.path(), {"--diff", "-j8", "game"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.console, eight.console);
+  EXPECT_EQ(one.errors, eight.errors);
+  std::vector<std::string> headers;
+  for (std::size_t at = 0; (at = one.console.find("--- ", at)) != std::string::npos; ++at) {
+    if (at == 0 || one.console[at - 1] == '\n') {
+      headers.push_back(one.console.substr(at, one.console.find('\n', at) - at));
+    }
+  }
+  EXPECT_EQ(headers.size(), 48u);
+  // The walk's order: folder a before b, each by the bytes of its names.
+  EXPECT_TRUE(std::is_sorted(headers.begin(), headers.end()));
+}
+
 // A diff streams: a script of one line of 16 MiB, marked and with faults
 // around it, is diffed in a few MiB; held whole, its line took some ten
 // times its size.
