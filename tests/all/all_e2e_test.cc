@@ -551,7 +551,16 @@ TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
 // times its size.
 TEST(AllFix, DiffOfALongLineInBoundedMemory) {
   if (OnWindowsLeg()) GTEST_SKIP() << "Wine's own memory would swamp the figure";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+#endif
+#endif
   TempDir dir;
+  WriteBytes(dir / "small.txt", "\r\n#a\r\n");
+  RunResult small = RunScencheckAll(dir.path(), {"--diff", "small.txt"});
   auto repeated = [](const std::string& unit) {
     std::string out;
     for (int i = 0; i < 1 << 22; ++i) out += unit;
@@ -566,7 +575,9 @@ TEST(AllFix, DiffOfALongLineInBoundedMemory) {
   EXPECT_TRUE(result.console == "--- big.txt\n+++ big.txt\n@@ -1,5 +1,3 @@\n-\n #a\n-  #" + shown + "\n+#" +
                                     shown + "\n-\n #b\n")
       << result.console.size();
-  EXPECT_LT(result.peak_rss_kib, 24 * 1024);
+  RecordProperty("peak_rss_kib", std::to_string(result.peak_rss_kib));
+  EXPECT_LT(result.peak_rss_kib, small.peak_rss_kib + 8 * 1024)
+      << "peak " << result.peak_rss_kib << " KiB, small script " << small.peak_rss_kib << " KiB";
 }
 
 TEST(AllFix, GithubNotices) {
