@@ -182,14 +182,20 @@ class DiffWriter {
 
   DiffResult Write() {
     for (const DiffHunk& h : diff_.hunks) {
+      if (result_ != DiffResult::kWritten) break;
       Put("@@ -" + Range(h.old_start, h.old_count) + " +" + Range(h.new_start, h.new_count) + " @@\n");
       offset_ = h.offset;
       for (unsigned long long line = h.old_start; line < h.old_start + h.old_count; ++line) {
-        if (result_ != DiffResult::kWritten) return result_;
+        if (result_ != DiffResult::kWritten) break;
         WriteLine(line);
       }
       // Lines of other lengths than the plan's are another script.
       if (offset_ != h.end) Fail(DiffResult::kChanged);
+    }
+    // Cut short, the diff still ends its last line, so the next one's
+    // header starts a line of its own.
+    if (result_ != DiffResult::kWritten && result_ != DiffResult::kOutputError && !line_ended_) {
+      out_->Put("\n");
     }
     return result_;
   }
@@ -310,7 +316,9 @@ class DiffWriter {
   }
 
   void Put(const std::string& text) {
-    if (result_ == DiffResult::kWritten && !out_->Put(text)) Fail(DiffResult::kOutputError);
+    if (result_ != DiffResult::kWritten || text.empty()) return;
+    if (!out_->Put(text)) Fail(DiffResult::kOutputError);
+    line_ended_ = text.back() == '\n';
   }
   void Fail(DiffResult result) {
     if (result_ == DiffResult::kWritten) result_ = result;
@@ -322,6 +330,7 @@ class DiffWriter {
   DiffOutput* out_;
   std::size_t next_ = 0;
   unsigned long long offset_ = 0;
+  bool line_ended_ = true;  // what was written ends with a line feed
   DiffResult result_ = DiffResult::kWritten;
 };
 

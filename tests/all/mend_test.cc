@@ -402,7 +402,12 @@ TEST(UnifiedDiff, ScriptChangedBeforeItsDiffIsWritten) {
       {"a\n\n#b\nc\nd\ne\nf\ng\nh\n\n\n#i\n", DiffResult::kChanged},  // a line more
       {"a\n\n#b\nc\nd\ne\nf\ng\nh\n#i\n\n#j\n", DiffResult::kChanged},  // the fault moved
   };
-  for (const auto& [bytes, result] : now) EXPECT_EQ(Diff(script, bytes, 1 << 20).result, result) << bytes;
+  for (const auto& [bytes, result] : now) {
+    Diffed d = Diff(script, bytes, 1 << 20);
+    EXPECT_EQ(d.result, result) << bytes;
+    // Cut short, it still ends at a line's end.
+    EXPECT_EQ(d.text.back(), '\n') << bytes;
+  }
 }
 
 }  // namespace
