@@ -62,6 +62,20 @@ class Output {
   int (*write_)(const char*, std::size_t);
 };
 
+// A diff goes out as it is made, in writes of about kOutputChunk.
+class OutputDiff : public DiffOutput {
+ public:
+  explicit OutputDiff(Output* output) : output_(output) {}
+  bool Put(std::string_view text) override {
+    output_->text += text;
+    if (output_->text.size() >= kOutputChunk) output_->Flush();
+    return !output_->failed;
+  }
+
+ private:
+  Output* output_;
+};
+
 // Makes tasks from the walk: one check per name of a script, and the report
 // each would write, so that two checks of one report are put one after the
 // other.
@@ -165,8 +179,11 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
         CheckScript(scencheck, task);
       },
       [&](ScriptTask* task) {
+        if (options.diff) {
+          OutputDiff diff(&output);
+          WriteMendDiff(task, &diff);
+        }
         EmitTask(options.format, task, &totals, &lines.text);
-        output.text += task->mend.diff;
         if (output.text.size() >= kOutputChunk) output.Flush();
         if (errors.text.size() >= kOutputChunk) errors.Flush();
       },

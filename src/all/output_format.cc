@@ -32,12 +32,50 @@ const char* SeverityWord(Severity severity) {
 
 }  // namespace
 
+namespace {
+
+// The length of the valid UTF-8 sequence at text[i], or 0: no overlong
+// form, no surrogate, nothing past U+10FFFF.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char b = at(i);
+  std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                  : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+  }
+  // The second byte's range, where the first narrows it.
+  unsigned char second = n > 1 ? at(i + 1) : 0;
+  if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) ||
+      (b == 0xF0 && second < 0x90) || (b == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  return n;
+}
+
+void AppendHex(unsigned char b, std::string* out) {
+  *out += "\\x";
+  *out += kHex[b >> 4];
+  *out += kHex[b & 0xF];
+}
+
+}  // namespace
+
 std::string EscapeControlBytes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
     auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F) {
+    std::size_t n = Utf8Length(text, i);
+    if (n > 1) {
+      out.append(text.data() + i, n);
+      i += n;
+      continue;
+    }
+    ++i;
+    if (n == 1 && b >= 0x20 && b != 0x7F) {
       out += c;
     } else if (c == '\n') {
       out += "\\n";
@@ -46,9 +84,7 @@ std::string EscapeControlBytes(std::string_view text) {
     } else if (c == '\r') {
       out += "\\r";
     } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
+      AppendHex(b, &out);
     }
   }
   return out;
@@ -65,14 +101,14 @@ std::string FormatLine(OutputFormat format, std::string_view path, unsigned long
     out = "::";
     out += github_word != nullptr ? github_word : word;
     out += " file=";
-    out += EscapeGithub(path, true);
+    out += EscapeGithub(EscapeControlBytes(path), true);
     if (line > 0) out += ",line=" + std::to_string(line);
     out += "::";
     if (github_word != nullptr) {
       out += word;
       out += ": ";
     }
-    out += EscapeGithub(text, false);
+    out += EscapeGithub(EscapeControlBytes(text), false);
   } else {
     out = EscapeControlBytes(path);
     if (line > 0) out += ":" + std::to_string(line);

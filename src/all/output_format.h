@@ -20,7 +20,9 @@ struct Totals {
   unsigned long long mended_faults = 0;
 };
 
-// Control bytes (below 0x20, and 0x7F) as C escapes; all else as it is.
+// Control bytes (below 0x20, and 0x7F) as C escapes, and every byte that is
+// no part of a valid UTF-8 character as \xNN, so that the output is UTF-8
+// whatever a path holds; all else as it is. Both formats use it.
 std::string EscapeControlBytes(std::string_view text);
 
 // One finding, with its line end. line 0 means the finding is about the

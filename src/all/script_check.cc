@@ -227,7 +227,10 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     case ItemKind::kScript:
       break;
   }
+  // One of the two reports is lost, so the line counts as a finding.
+  unsigned long long count = 0;
   if (!task->shares_with.empty()) {
+    ++count;
     std::string text = "shares one report, ";
     text += ToDisplayPath(task->report_path);
     text += ", with ";
@@ -236,11 +239,11 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     Line(format, path, 0, Severity::kWarning, text, out);
   }
   if (!task->not_checked.empty()) {
+    totals->findings += count;
     EmitMend(format, *task, totals, out);
     NotChecked(format, path, task->not_checked, totals, out);
     return;
   }
-  unsigned long long count = 0;
   if (task->verdict != Encoding::kShiftJis) {
     Line(format, path, 0, Severity::kWarning, EncodingText(*task), out);
     ++count;

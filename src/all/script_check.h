@@ -10,6 +10,7 @@
 #include "encoding_check.h"
 #include "mend.h"
 #include "output_format.h"
+#include "unified_diff.h"
 #include "walk.h"
 
 // What became of a script's mend, with --fix or --diff.
@@ -18,7 +19,7 @@ struct MendOutcome {
   MendPlan plan;
   std::string refused;  // why the script was left as it is
   bool mended = false;  // the mended script stands in its place
-  std::string diff;     // with --diff
+  DiffPlan diff;        // with --diff: its hunks, written as the task is emitted
 };
 
 struct ScriptTask {

@@ -146,13 +146,32 @@ void MendScript(MendMode mode, ScriptTask* task) {
     ReplaceScript(source, &in, stamp, task);
     return;
   }
-  DiffSink diff(task->item.path, DisplaySjis);
-  if (ApplyMend(source, mend.plan, &diff)) {
-    mend.diff = diff.Finish();
-  } else {
-    mend.refused = "read error";
-  }
+  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.refused = "read error";
   CloseInput(input);
+}
+
+void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
+  MendOutcome& mend = task->mend;
+  if (mend.diff.hunks.empty() || !mend.refused.empty()) return;
+  std::string reason;
+  int input = OpenDisplayPath(task->item.path, &reason);
+  DiffResult result = DiffResult::kReadError;
+  if (input >= 0) {
+    HashedInput in{input, 0, ByteHash()};
+    result = WriteDiff({ReadHandle, SkipHandle, &in}, mend.diff, task->item.path, DisplaySjis, out);
+    CloseInput(input);
+  }
+  switch (result) {
+    case DiffResult::kWritten:
+    case DiffResult::kOutputError:  // the run says so
+      break;
+    case DiffResult::kReadError:
+      mend.refused = reason.empty() ? "read error" : "cannot be opened again: " + reason;
+      break;
+    case DiffResult::kChanged:
+      mend.refused = "the script changed while its diff was made: that diff is cut short";
+      break;
+  }
 }
 
 std::string DisplaySjis(std::string_view bytes) {

@@ -16,6 +16,11 @@ enum class MendMode { kFix, kDiff };
 // check must have run.
 void MendScript(MendMode mode, ScriptTask* task);
 
+// With kDiff, writes the diff of the script's mend to out, the script read
+// again: on the calling thread, so that diffs come in the tasks' order and
+// none is held whole. On failure the task's mend says why.
+void WriteMendDiff(ScriptTask* task, DiffOutput* out);
+
 // A line of a script in UTF-8 for a diff: a byte that is no Shift-JIS
 // character is shown as \xNN.
 std::string DisplaySjis(std::string_view bytes);

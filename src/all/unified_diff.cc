@@ -1,19 +1,16 @@
 #include "unified_diff.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "output_format.h"
+#include "text.h"
 
 namespace {
 
 constexpr std::size_t kContext = 3;
-
-// A line without its line end, LF or CR LF.
-std::string_view Content(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
-  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
-  return bytes;
-}
+// The piece of the script read again at a time.
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 // "START,COUNT", as diff writes a hunk's range.
 std::string Range(unsigned long long start, unsigned long long count) {
@@ -21,112 +18,336 @@ std::string Range(unsigned long long start, unsigned long long count) {
   return std::to_string(count == 0 ? start - 1 : start) + "," + std::to_string(count);
 }
 
+// The script's bytes by offset, a block at a time: the lines a hunk shows
+// lie mostly one after another.
+class BlockReader {
+ public:
+  explicit BlockReader(const MendSource& source) : source_(source), block_(new char[kBlockSize]) {}
+  // The bytes from offset on, as many as the block holds and at least
+  // `want` unless the script ends first; empty at the end or on an error,
+  // which failed() tells apart.
+  std::string_view At(unsigned long long offset, std::size_t want) {
+    if (offset < start_ || offset - start_ + want > size_) {
+      size_ = 0;
+      start_ = offset;
+      if (!source_.skip_to(source_.source, offset)) {
+        failed_ = true;
+        return {};
+      }
+      while (size_ < want) {
+        long got = source_.read(source_.source, block_.get() + size_, kBlockSize - size_);
+        if (got < 0) failed_ = true;
+        if (got <= 0) break;
+        size_ += static_cast<std::size_t>(got);
+      }
+    }
+    auto skip = static_cast<std::size_t>(offset - start_);
+    return std::string_view(block_.get() + skip, size_ - skip);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  MendSource source_;
+  std::unique_ptr<char[]> block_;
+  unsigned long long start_ = 0;
+  std::size_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Follows the mended bytes line by line and lays out the hunks, as diff
+// would, keeping of each line only where it lies.
+class HunkFinder : public MendSink {
+ public:
+  explicit HunkFinder(DiffPlan* diff) : diff_(diff) {}
+
+  bool Write(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      std::size_t lf = bytes.find('\n');
+      std::size_t n = lf == std::string_view::npos ? bytes.size() : lf + 1;
+      current_.size += n;
+      seen_ += n;
+      bytes.remove_prefix(n);
+      if (lf != std::string_view::npos) EndLine();
+    }
+    return true;
+  }
+  bool Remove(std::string_view line) override {
+    removed_ = true;
+    return Write(line);
+  }
+  void Mark(const MarkEdit& edit) override {
+    mark_ = {old_line_, 0, std::string(edit.before), std::string(edit.after)};
+    marked_ = true;
+    // The sizes count the script's bytes, which held the mark as it was.
+    current_.size += edit.before.size() - edit.after.size();
+  }
+
+  void Finish() {
+    if (seen_ > 0) EndLine();
+    if (in_hunk_) CloseHunk(kContext);
+  }
+
+ private:
+  struct Line {
+    unsigned long long start = 0;
+    unsigned long long size = 0;
+  };
+
+  void EndLine() {
+    Line line = current_;
+    current_ = {line.start + line.size, 0};
+    seen_ = 0;
+    if (removed_) {
+      std::vector<DiffChange>& changes = diff_->changes;
+      if (!changes.empty() && changes.back().count > 0 &&
+          changes.back().line + changes.back().count == old_line_) {
+        ++changes.back().count;
+      } else {
+        changes.push_back({old_line_, 1, "", ""});
+      }
+      Changed(line, false);
+    } else if (marked_) {
+      diff_->changes.push_back(std::move(mark_));
+      Changed(line, true);
+    } else {
+      Kept(line);
+    }
+    removed_ = marked_ = false;
+  }
+
+  void Kept(const Line& line) {
+    ++old_line_;
+    ++new_line_;
+    if (in_hunk_) {
+      since_change_.push_back(line);
+      // Past twice the context, the next change starts a hunk of its own.
+      if (since_change_.size() > 2 * kContext) CloseHunk(kContext);
+      return;
+    }
+    leading_.push_back(line);
+    if (leading_.size() > kContext) leading_.erase(leading_.begin());
+  }
+
+  void Changed(const Line& line, bool stays) {
+    if (!in_hunk_) {
+      in_hunk_ = true;
+      unsigned long long lead = leading_.size();
+      hunk_ = {old_line_ - lead, lead, new_line_ - lead, lead,
+               leading_.empty() ? line.start : leading_.front().start, 0};
+      leading_.clear();
+    }
+    hunk_.end = line.start + line.size;
+    hunk_.old_count += since_change_.size() + 1;
+    hunk_.new_count += since_change_.size() + (stays ? 1 : 0);
+    since_change_.clear();
+    ++old_line_;
+    if (stays) ++new_line_;
+  }
+
+  void CloseHunk(std::size_t trailing) {
+    std::size_t size = since_change_.size();
+    std::size_t shown = std::min(trailing, size);
+    hunk_.old_count += shown;
+    hunk_.new_count += shown;
+    if (shown > 0) hunk_.end = since_change_[shown - 1].start + since_change_[shown - 1].size;
+    diff_->hunks.push_back(hunk_);
+    in_hunk_ = false;
+    // What lies past the trailing context may lead the next hunk.
+    std::size_t from = std::min(size, std::max(trailing, size > kContext ? size - kContext : 0));
+    leading_.assign(since_change_.begin() + static_cast<std::ptrdiff_t>(from), since_change_.end());
+    since_change_.clear();
+  }
+
+  DiffPlan* diff_;
+  Line current_;
+  std::size_t seen_ = 0;  // the line's mended bytes so far
+  bool removed_ = false;
+  bool marked_ = false;
+  DiffChange mark_{0, 0, "", ""};
+  // Line numbers of the next line, before and after the mend.
+  unsigned long long old_line_ = 1;
+  unsigned long long new_line_ = 1;
+  bool in_hunk_ = false;
+  DiffHunk hunk_{};
+  std::vector<Line> since_change_;  // kept lines since the hunk's last change
+  std::vector<Line> leading_;       // the last kept lines outside a hunk
+};
+
+// Writes the hunks, each line read from the script by its offset: what the
+// mend does to it comes from the changes, in line order.
+class DiffWriter {
+ public:
+  DiffWriter(const MendSource& script, const DiffPlan& diff, ToUtf8Fn to_utf8, DiffOutput* out)
+      : reader_(script), diff_(diff), to_utf8_(to_utf8), out_(out) {}
+
+  DiffResult Write() {
+    for (const DiffHunk& h : diff_.hunks) {
+      if (result_ != DiffResult::kWritten) break;
+      Put("@@ -" + Range(h.old_start, h.old_count) + " +" + Range(h.new_start, h.new_count) + " @@\n");
+      offset_ = h.offset;
+      for (unsigned long long line = h.old_start; line < h.old_start + h.old_count; ++line) {
+        if (result_ != DiffResult::kWritten) break;
+        WriteLine(line);
+      }
+      // Lines of other lengths than the plan's are another script.
+      if (offset_ != h.end) Fail(DiffResult::kChanged);
+    }
+    // Cut short, the diff still ends its last line, so the next one's
+    // header starts a line of its own.
+    if (result_ != DiffResult::kWritten && result_ != DiffResult::kOutputError && !line_ended_) {
+      out_->Put("\n");
+    }
+    return result_;
+  }
+
+ private:
+  enum class Kind { kKept, kRemoved, kMarked };
+
+  // The change of a line; lines come in increasing order.
+  const DiffChange* ChangeOf(unsigned long long line) {
+    const std::vector<DiffChange>& changes = diff_.changes;
+    auto past = [line](const DiffChange& c) {
+      return c.line + std::max<unsigned long long>(c.count, 1) <= line;
+    };
+    while (next_ < changes.size() && past(changes[next_])) ++next_;
+    if (next_ < changes.size() && changes[next_].line <= line) return &changes[next_];
+    return nullptr;
+  }
+
+  // Writes one line of a hunk, the one at offset_, and goes past it.
+  void WriteLine(unsigned long long line) {
+    const DiffChange* change = ChangeOf(line);
+    if (change == nullptr) {
+      offset_ = Show(Kind::kKept, ' ', nullptr);
+      return;
+    }
+    if (change->count > 0) {
+      offset_ = Show(Kind::kRemoved, '-', nullptr);
+      return;
+    }
+    // The script must still hold the mark where the plan found it.
+    std::string_view start = reader_.At(offset_, change->before.size());
+    if (start.substr(0, change->before.size()) != change->before) {
+      Fail(reader_.failed() ? DiffResult::kReadError : DiffResult::kChanged);
+      return;
+    }
+    Show(Kind::kMarked, '-', nullptr);
+    offset_ = Show(Kind::kMarked, '+', change);
+  }
+
+  // Writes prefix and the line at offset_ in pieces, with mark its start as
+  // the mend leaves it; the offset after its line end.
+  unsigned long long Show(Kind kind, char prefix, const DiffChange* mark) {
+    unsigned long long offset = offset_;
+    std::size_t skip = mark != nullptr ? mark->before.size() : 0;
+    Put(std::string(1, prefix));
+    std::string pending = mark != nullptr ? mark->after : "";
+    unsigned long long at = offset + skip;
+    bool ends = false;
+    int crs = 0;  // in a removed line: spaces, then at most a CR before its LF
+    for (;;) {
+      std::string_view got = reader_.At(at, 1);
+      if (got.empty()) {
+        // A line the hunk counts is gone.
+        if (reader_.failed() || (at == offset && skip == 0)) {
+          Fail(reader_.failed() ? DiffResult::kReadError : DiffResult::kChanged);
+        }
+        break;
+      }
+      std::size_t lf = got.find('\n');
+      std::size_t n = lf == std::string_view::npos ? got.size() : lf;
+      if (kind == Kind::kRemoved) {
+        for (char c : got.substr(0, n)) {
+          if (c == '\r') ++crs;
+          if ((c != ' ' && c != '\r') || (c == ' ' && crs > 0)) crs = 2;
+        }
+      }
+      pending.append(got.data(), n);
+      at += n;
+      if (lf != std::string_view::npos) {
+        ++at;
+        ends = true;
+        break;
+      }
+      PutPiece(&pending, false);
+    }
+    if (kind == Kind::kRemoved && (!ends || crs > 1)) Fail(DiffResult::kChanged);
+    // The line end is not shown: LF, CR LF, or a CR that ends the script.
+    if (!pending.empty() && pending.back() == '\r') pending.pop_back();
+    PutPiece(&pending, true);
+    Put("\n");
+    if (!ends) Put("\\ No newline at end of file\n");
+    return at;
+  }
+
+  // Shows what is pending but for a character not yet whole, or a CR that
+  // may be the line end's; all of it at the line's end.
+  void PutPiece(std::string* pending, bool whole) {
+    std::size_t keep = 0;
+    if (!whole) {
+      for (std::size_t i = 0; i < pending->size(); ++i) {
+        bool pair = IsLeadByte((*pending)[i]) && i + 1 < pending->size();
+        std::size_t last = pair ? i + 1 : i;
+        if (last + 1 == pending->size()) {
+          // A lead byte goes with the byte after it, a CR may end the line.
+          if (IsLeadByte((*pending)[i]) && !pair) keep = 1;
+          if ((*pending)[last] == '\r') keep = last + 1 - i;
+        }
+        i = last;
+      }
+    }
+    PutShown(std::string_view(*pending).substr(0, pending->size() - keep));
+    pending->erase(0, pending->size() - keep);
+  }
+
+  // Tabs show as they are; every other control byte as an escape.
+  void PutShown(std::string_view sjis) {
+    if (sjis.empty()) return;
+    std::string shown = to_utf8_(sjis);
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t tab = shown.find('\t', start);
+      std::string part = EscapeControlBytes(std::string_view(shown).substr(start, tab - start));
+      if (tab != std::string::npos) part += '\t';
+      Put(part);
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+  }
+
+  void Put(const std::string& text) {
+    if (result_ != DiffResult::kWritten || text.empty()) return;
+    if (!out_->Put(text)) Fail(DiffResult::kOutputError);
+    line_ended_ = text.back() == '\n';
+  }
+  void Fail(DiffResult result) {
+    if (result_ == DiffResult::kWritten) result_ = result;
+  }
+
+  BlockReader reader_;
+  const DiffPlan& diff_;
+  ToUtf8Fn to_utf8_;
+  DiffOutput* out_;
+  std::size_t next_ = 0;
+  unsigned long long offset_ = 0;
+  bool line_ended_ = true;  // what was written ends with a line feed
+  DiffResult result_ = DiffResult::kWritten;
+};
+
 }  // namespace
 
-bool DiffSink::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t lf = bytes.find('\n');
-    std::size_t n = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    current_.append(bytes.data(), n);
-    bytes.remove_prefix(n);
-    if (lf != std::string_view::npos) EndLine();
-  }
+bool FindDiffHunks(const MendSource& source, const MendPlan& plan, DiffPlan* diff) {
+  *diff = DiffPlan();
+  HunkFinder finder(diff);
+  if (!ApplyMend(source, plan, &finder)) return false;
+  finder.Finish();
   return true;
 }
 
-bool DiffSink::Remove(std::string_view line) {
-  removed_ = true;
-  return Write(line);
-}
-
-void DiffSink::Mark(const MarkEdit& edit) {
-  marked_ = true;
-  before_ = edit.before;
-  after_size_ = edit.after.size();
-}
-
-void DiffSink::EndLine() {
-  Line now{current_, !current_.empty() && current_.back() == '\n'};
-  if (removed_) {
-    Changed(now, nullptr);
-  } else if (marked_) {
-    Line was{before_ + current_.substr(std::min(after_size_, current_.size())), now.ends};
-    Changed(was, &now);
-  } else {
-    Kept(std::move(now));
-  }
-  current_.clear();
-  removed_ = marked_ = false;
-}
-
-void DiffSink::Kept(Line line) {
-  ++old_line_;
-  ++new_line_;
-  if (in_hunk_) {
-    since_change_.push_back(std::move(line));
-    // Past twice the context, the next change starts a hunk of its own.
-    if (since_change_.size() > 2 * kContext) CloseHunk(kContext);
-    return;
-  }
-  leading_.push_back(std::move(line));
-  if (leading_.size() > kContext) leading_.erase(leading_.begin());
-}
-
-void DiffSink::Changed(const Line& before, const Line* after) {
-  if (!in_hunk_) {
-    in_hunk_ = true;
-    body_.clear();
-    hunk_old_ = old_line_ - leading_.size();
-    hunk_new_ = new_line_ - leading_.size();
-    old_count_ = new_count_ = 0;
-    for (const Line& l : leading_) AddBody(' ', l);
-    leading_.clear();
-  }
-  for (const Line& l : since_change_) AddBody(' ', l);
-  since_change_.clear();
-  AddBody('-', before);
-  ++old_line_;
-  if (after != nullptr) {
-    AddBody('+', *after);
-    ++new_line_;
-  }
-}
-
-void DiffSink::AddBody(char prefix, const Line& line) {
-  if (prefix != '+') ++old_count_;
-  if (prefix != '-') ++new_count_;
-  body_ += prefix;
-  // Tabs show as they are; every other control byte as an escape.
-  std::string shown = to_utf8_(Content(line.bytes));
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = shown.find('\t', start);
-    body_ += EscapeControlBytes(std::string_view(shown).substr(start, tab - start));
-    if (tab == std::string::npos) break;
-    body_ += '\t';
-    start = tab + 1;
-  }
-  body_ += '\n';
-  if (!line.ends) body_ += "\\ No newline at end of file\n";
-}
-
-void DiffSink::CloseHunk(std::size_t trailing) {
-  for (std::size_t i = 0; i < trailing && i < since_change_.size(); ++i) AddBody(' ', since_change_[i]);
-  text_ += "@@ -" + Range(hunk_old_, old_count_) + " +" + Range(hunk_new_, new_count_) + " @@\n";
-  text_ += body_;
-  body_.clear();
-  in_hunk_ = false;
-  // What lies past the trailing context may lead the next hunk.
-  std::size_t size = since_change_.size();
-  std::size_t from = std::min(size, std::max(trailing, size > kContext ? size - kContext : 0));
-  leading_.assign(since_change_.begin() + static_cast<std::ptrdiff_t>(from), since_change_.end());
-  since_change_.clear();
-}
-
-std::string DiffSink::Finish() {
-  if (!current_.empty()) EndLine();
-  if (in_hunk_) CloseHunk(kContext);
-  if (text_.empty()) return "";
-  std::string path = EscapeControlBytes(path_);
-  return "--- " + path + "\n+++ " + path + "\n" + text_;
+DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view path,
+                     ToUtf8Fn to_utf8, DiffOutput* out) {
+  if (diff.hunks.empty()) return DiffResult::kWritten;
+  std::string shown = EscapeControlBytes(path);
+  if (!out->Put("--- " + shown + "\n+++ " + shown + "\n")) return DiffResult::kOutputError;
+  return DiffWriter(script, diff, to_utf8, out).Write();
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -37,9 +38,38 @@ const std::string kFaultsOutput =
     "|3: error: コマンド命令が行の先頭になっていません\n"
     "|5: error: コマンドの前の行に空白行が存在しています\n";
 
+// Bytes as the output shows them: each byte of no UTF-8 character as \xNN.
+// A plain decoder, held against the program's own.
+std::string EscapedNonUtf8(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    unsigned long code = n == 1 ? b : n > 1 ? b & (0x7F >> n) : 0;
+    bool whole = n != 0 && i + n <= bytes.size();
+    for (std::size_t k = 1; whole && k < n; ++k) {
+      auto c = static_cast<unsigned char>(bytes[i + k]);
+      whole = (c & 0xC0) == 0x80;
+      code = code << 6 | (c & 0x3F);
+    }
+    const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (whole && code >= least[n] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+      out.append(bytes, i, n);
+      i += n;
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", b);
+    out += hex;
+    ++i;
+  }
+  return out;
+}
+
 // The UTF-8 text of a name as the program shows it on the leg under test:
-// CP932 bytes natively, UTF-8 under Windows; '|' stands for the separator
-// the walk puts between a folder and a name in it.
+// natively its CP932 bytes, which are no UTF-8 and so show as \xNN; UTF-8
+// under Windows. '|' stands for the separator the walk puts between a
+// folder and a name in it.
 std::string Shown(const std::string& utf8) {
   std::string text;
   for (char c : utf8) {
@@ -59,7 +89,7 @@ std::string Shown(const std::string& utf8) {
     std::size_t name_end = std::min(colon, lf);
     std::size_t digits = text.rfind(':', name_end == std::string::npos ? text.size() : name_end);
     if (digits != std::string::npos && digits >= start && digits < name_end) name_end = digits;
-    out += Sjis(text.substr(start, name_end - start));
+    out += EscapedNonUtf8(Sjis(text.substr(start, name_end - start)));
     std::size_t line_end = lf == std::string::npos ? text.size() : lf + 1;
     out += text.substr(name_end, line_end - name_end);
     start = line_end;
@@ -159,6 +189,14 @@ std::vector<AllCase> Cases() {
        {"--ext", ".txt,.ks", "a.txt", ".", "./a.txt"},
        "a.txt:1: error: '＃' コマンド命令が全角になっています\n"
        ".|a.ks: warning: shares one report, .|a_check.txt, with a.txt; only this check's report "
+       "remains\n" +
+           SummaryLine(2, 2, 2, 0),
+       1},
+      // One of the two reports is lost: the line alone is a finding.
+      {"shared_report_of_clean_scripts",
+       {{"a.txt", Sjis(kClean)}, {"a.ks", Sjis(kClean)}},
+       {"--ext", ".txt,.ks", "."},
+       ".|a.txt: warning: shares one report, .|a_check.txt, with .|a.ks; only this check's report "
        "remains\n" +
            SummaryLine(2, 1, 1, 0),
        1},
@@ -348,6 +386,28 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
 }
 
+// Natively a name is its bytes: the output, promised as UTF-8, shows the
+// bytes of a Shift-JIS name and the control bytes as escapes, in every
+// format, in a diff's header and in a diagnostic.
+TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "names are Unicode on Windows, and hold no control byte";
+  TempDir dir;
+  // 話 is 0x98 0x62 in Shift-JIS, as the file is named.
+  const std::string name = "g/話\t\x1b.txt";
+  const std::string shown = "g/\\x98b\\t\\x1b.txt";
+  MakeFiles(dir, {{name, "\r\n#a\r\n"}});
+  const std::string text = "コマンドの前の行に空白行が存在しています";
+  RunResult gnu = RunScencheckAll(dir.path(), {"g"});
+  EXPECT_EQ(gnu.console, shown + ":2: error: " + text + "\n" + SummaryLine(1, 1, 1, 0));
+  RunResult github = RunScencheckAll(dir.path(), {"--format", "github", "g"});
+  EXPECT_EQ(github.console, "::error file=" + shown + ",line=2::" + text + "\n" + SummaryLine(1, 1, 1, 0));
+  RunResult diff = RunScencheckAll(dir.path(), {"--diff", "g"});
+  EXPECT_EQ(diff.console, "--- " + shown + "\n+++ " + shown + "\n@@ -1,2 +1 @@\n-\n #a\n");
+  RunResult missing = RunScencheckAll(dir.path(), {"@\x98\t"});
+  EXPECT_EQ(missing.errors, "scencheck-all: cannot read @\\x98\\t: no such file or folder (see --help)\n");
+  EXPECT_EQ(missing.status, 2);
+}
+
 // --fix and --diff.
 const std::string kToMend = "／ a\r\n\r\n  #bg 01\r\n＃bg 02\r\n\r\n#bg 03\r\n「はい」\r\n";
 const std::string kMended = "/ a\r\n#bg 01\r\n#bg 02\r\n#bg 03\r\n「はい」\r\n";
@@ -455,6 +515,61 @@ TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
   EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kToMend));
   EXPECT_EQ(ReadBytes(dir / "g/d.txt"), Sjis("x\n\n＃y"));
   EXPECT_TRUE(PathExists(dir / "g/a_check.txt"));
+}
+
+// Diffs are written on the main thread as each script's turn comes: the
+// same, in the walk's order, for every job count.
+TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
+  TempDir dir;
+  MakeGame(dir, 48);
+  RunResult one = RunScencheckAll(dir.path(), {"--diff", "-j", "1", "game"});
+  RunResult eight = RunScencheckAll(dir.path(), {"--diff", "-j8", "game"});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.console, eight.console);
+  EXPECT_EQ(one.errors, eight.errors);
+  std::vector<std::string> headers;
+  for (std::size_t at = 0; (at = one.console.find("--- ", at)) != std::string::npos; ++at) {
+    if (at == 0 || one.console[at - 1] == '\n') {
+      headers.push_back(one.console.substr(at, one.console.find('\n', at) - at));
+    }
+  }
+  EXPECT_EQ(headers.size(), 48u);
+  // The walk's order: folder a before b, each by the bytes of its names.
+  EXPECT_TRUE(std::is_sorted(headers.begin(), headers.end()));
+}
+
+// A diff streams: a script of one line of 16 MiB, marked and with faults
+// around it, is diffed in a few MiB; held whole, its line took some ten
+// times its size.
+TEST(AllFix, DiffOfALongLineInBoundedMemory) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "Wine's own memory would swamp the figure";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+#endif
+#endif
+  TempDir dir;
+  WriteBytes(dir / "small.txt", "\r\n#a\r\n");
+  RunResult small = RunScencheckAll(dir.path(), {"--diff", "small.txt"});
+  auto repeated = [](const std::string& unit) {
+    std::string out;
+    for (int i = 0; i < 1 << 22; ++i) out += unit;
+    return out;
+  };
+  // Made only after the run: the child's peak counts the pages it shares
+  // with this process until it starts scencheck-all.
+  WriteBytes(dir / "big.txt", "\r\n#a\r\n  #" + repeated("\x82\xa0xy") + "\r\n\r\n#b\r\n");
+  RunResult result = RunScencheckAll(dir.path(), {"--diff", "big.txt"});
+  EXPECT_EQ(result.status, 1);
+  const std::string shown = repeated("あxy");
+  EXPECT_TRUE(result.console == "--- big.txt\n+++ big.txt\n@@ -1,5 +1,3 @@\n-\n #a\n-  #" + shown + "\n+#" +
+                                    shown + "\n-\n #b\n")
+      << result.console.size();
+  RecordProperty("peak_rss_kib", std::to_string(result.peak_rss_kib));
+  EXPECT_LT(result.peak_rss_kib, small.peak_rss_kib + 8 * 1024)
+      << "peak " << result.peak_rss_kib << " KiB, small script " << small.peak_rss_kib << " KiB";
 }
 
 TEST(AllFix, GithubNotices) {

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "script_mend.h"
 #include "script_model.h"
 #include "test_util.h"
+#include "text.h"
 #include "unified_diff.h"
 
 namespace {
@@ -255,6 +258,20 @@ std::string Unmarked(const std::string& line) {
   return ::testing::AssertionSuccess();
 }
 
+// Up to max_tokens - 1 tokens; the last four, the long ones, only one time
+// in one_in that they come up, so that pieces come into play now and then.
+std::string RandomScript(const std::vector<std::string>& tokens, unsigned max_tokens, unsigned one_in,
+                         std::mt19937* rng) {
+  std::string script;
+  auto length = static_cast<int>((*rng)() % max_tokens);
+  for (int t = 0; t < length; ++t) {
+    std::size_t pick = (*rng)() % tokens.size();
+    if (pick >= tokens.size() - 4 && (*rng)() % one_in != 0) pick = (*rng)() % (tokens.size() - 4);
+    script += tokens[pick];
+  }
+  return script;
+}
+
 TEST(Mend, RandomScriptsAgreeWithTheCheck) {
   const std::vector<std::string> tokens = {
       "\x81\x5e", "\x81\x94", " ", "  ", "#", "/", "x", "\x82\xa0", "\r\n", "\n", "\r\n", "\n",
@@ -263,14 +280,7 @@ TEST(Mend, RandomScriptsAgreeWithTheCheck) {
   };
   std::mt19937 rng(20240611);
   for (int round = 0; round < 3000; ++round) {
-    std::string script;
-    int length = static_cast<int>(rng() % 40);
-    for (int t = 0; t < length; ++t) {
-      // Long tokens now and then, so that pieces come into play.
-      std::size_t pick = rng() % tokens.size();
-      if (pick >= tokens.size() - 4 && rng() % 4 != 0) pick = rng() % (tokens.size() - 4);
-      script += tokens[pick];
-    }
+    std::string script = RandomScript(tokens, 40, 4, &rng);
     Mended m = Mend(script, 1 + rng() % 2000);
     ASSERT_TRUE(m.applied);
     SCOPED_TRACE(testing::PrintToString(script));
@@ -292,14 +302,46 @@ TEST(Mend, RandomScriptsAgreeWithTheCheck) {
 
 std::string Latin(std::string_view bytes) { return std::string(bytes); }
 
-std::string DiffOf(const std::string& script) {
+// The diff's text, and the largest piece it came in.
+class StringOutput : public DiffOutput {
+ public:
+  bool Put(std::string_view piece) override {
+    text += piece;
+    largest = std::max(largest, piece.size());
+    return true;
+  }
+  std::string text;
+  std::size_t largest = 0;
+};
+
+struct Diffed {
+  DiffResult result;
+  std::string text;
+  std::size_t largest;
+};
+
+// The diff of script; the second reading sees `now` in its place, read
+// `chunk` bytes at a time by offset.
+Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk,
+            ToUtf8Fn to_utf8 = Latin) {
   StringSource source{script};
   MendSource from{ReadString, SkipString, &source};
   MendPlan plan;
+  DiffPlan diff;
   EXPECT_TRUE(PlanMend(from, &plan));
-  DiffSink diff("g/a.txt", Latin);
-  EXPECT_TRUE(ApplyMend(from, plan, &diff));
-  return diff.Finish();
+  EXPECT_TRUE(FindDiffHunks(from, plan, &diff));
+  StringSource again{now, chunk};
+  StringOutput out;
+  DiffResult result = WriteDiff({ReadString, SkipString, &again}, diff, "g/a.txt", to_utf8, &out);
+  return {result, out.text, out.largest};
+}
+
+std::string DiffOf(const std::string& script) {
+  Diffed d = Diff(script, script, 1 << 20);
+  EXPECT_EQ(d.result, DiffResult::kWritten);
+  // Read again a few bytes at a time, the diff is the same.
+  EXPECT_EQ(Diff(script, script, 5).text, d.text);
+  return d.text;
 }
 
 TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
@@ -313,7 +355,7 @@ TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
   EXPECT_EQ(DiffOf(script),
             "--- g/a.txt\n+++ g/a.txt\n"
             "@@ -1,9 +1,8 @@\n l1\n-\n #2\n l3\n l4\n-   #5\n+#5\n l6\n l7\n l8\n"
-            "@@ -11,7 +10,7 @@\n l10\n l11\n l12\n-\x81\x5e" "13\n+/13\n l14\n l15\n l16\n");
+            "@@ -11,7 +10,7 @@\n l10\n l11\n l12\n-\\x81^13\n+/13\n l14\n l15\n l16\n");
   EXPECT_EQ(DiffOf("l1\nl2\n"), "");
 }
 
@@ -354,6 +396,151 @@ TEST(ByteHash, SameHoweverCutAndChangedByAnyByte) {
   seen.push_back(HashInPieces(bytes.substr(8, 8) + bytes.substr(0, 8) + bytes.substr(16), 64));
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two reads told apart by no value";
+}
+
+// Shift-JIS shown as the hex of each byte pair, so that a character split
+// between two pieces shows.
+std::string PairsShown(std::string_view sjis) {
+  std::string out;
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    if (IsLeadByte(sjis[i]) && i + 1 < sjis.size()) {
+      out += "<" + std::to_string(static_cast<unsigned char>(sjis[i])) + ">";
+      ++i;
+    } else {
+      out += sjis[i];
+    }
+  }
+  return out;
+}
+
+TEST(UnifiedDiff, LongLinesComeInPiecesWhole) {
+  // Lines far longer than a block, with two-byte characters across every
+  // piece's end, as context, removed and marked.
+  std::string kana;
+  for (int i = 0; i < 200000; ++i) kana += i % 7 == 0 ? "a" : "\x82\xa0";
+  std::string shown;
+  for (int i = 0; i < 200000; ++i) shown += i % 7 == 0 ? "a" : "<130>";
+  const std::string script = kana + "\r\n\r\n#a\r\n  #" + kana + "\r\n" + kana;
+  for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{4097}, std::size_t{3}}) {
+    Diffed d = Diff(script, script, chunk, PairsShown);
+    EXPECT_EQ(d.result, DiffResult::kWritten);
+    EXPECT_TRUE(d.text == "--- g/a.txt\n+++ g/a.txt\n@@ -1,5 +1,4 @@\n " + shown + "\n-\n #a\n-  #" +
+                              shown + "\n+#" + shown + "\n " + shown + "\n\\ No newline at end of file\n")
+        << "chunk " << chunk;
+    // No piece holds a whole line.
+    EXPECT_LT(d.largest, 200u * 1024) << "chunk " << chunk;
+  }
+}
+
+// Each line of bytes as the diff shows it: its line end gone, in UTF-8,
+// the control bytes of the random scripts below escaped; and whether it
+// ends with a line feed.
+std::vector<std::pair<std::string, bool>> ShownLines(const std::string& bytes) {
+  std::vector<std::pair<std::string, bool>> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t lf = bytes.find('\n', start);
+    std::size_t stop = lf == std::string::npos ? bytes.size() : lf;
+    std::string line = bytes.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string shown;
+    for (char c : DisplaySjis(line)) {
+      shown += c == '\r' ? "\\r" : c == '\x1a' ? "\\x1a" : c == '\0' ? "\\x00" : std::string(1, c);
+    }
+    lines.emplace_back(shown, lf != std::string::npos);
+    start = stop + 1;
+  }
+  return lines;
+}
+
+// Applies a unified diff to the lines it was made from, as patch would,
+// checking each hunk's ranges and context lines against them.
+::testing::AssertionResult Patched(const std::string& diff, std::vector<std::pair<std::string, bool>> old,
+                                   std::vector<std::pair<std::string, bool>>* out) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < diff.size();) {
+    std::size_t lf = diff.find('\n', start);
+    lines.push_back(diff.substr(start, lf - start));
+    start = lf + 1;
+  }
+  if (lines.size() < 2 || lines[0] != "--- g/a.txt" || lines[1] != "+++ g/a.txt") {
+    return ::testing::AssertionFailure() << "no header";
+  }
+  std::size_t at = 0;  // old lines copied so far
+  for (std::size_t i = 2; i < lines.size();) {
+    unsigned long long a, b = 1, c, d = 1;
+    const char* h = lines[i].c_str();
+    int n = std::sscanf(h, "@@ -%llu,%llu +%llu,%llu @@", &a, &b, &c, &d);
+    if (n != 4 && std::sscanf(h, "@@ -%llu +%llu,%llu @@", &a, &c, &d) != 3 &&
+        std::sscanf(h, "@@ -%llu,%llu +%llu @@", &a, &b, &c) != 3 &&
+        std::sscanf(h, "@@ -%llu +%llu @@", &a, &c) != 2) {
+      return ::testing::AssertionFailure() << "not a hunk: " << lines[i];
+    }
+    unsigned long long first = b == 0 ? a : a - 1;
+    if (first < at) return ::testing::AssertionFailure() << "hunks overlap at " << lines[i];
+    while (at < first) out->push_back(old[at++]);
+    if (out->size() + 1 != (d == 0 ? c + 1 : c)) return ::testing::AssertionFailure() << "new start " << lines[i];
+    unsigned long long olds = 0, news = 0;
+    for (++i; i < lines.size() && lines[i].rfind("@@", 0) != 0; ++i) {
+      char kind = lines[i][0];
+      std::pair<std::string, bool> line{lines[i].substr(1), true};
+      if (i + 1 < lines.size() && lines[i + 1] == "\\ No newline at end of file") {
+        line.second = false;
+        ++i;
+      }
+      if (kind != '+') {
+        if (at >= old.size() || old[at] != line) return ::testing::AssertionFailure() << "line " << at + 1;
+        ++at;
+        ++olds;
+      }
+      if (kind != '-') {
+        out->push_back(line);
+        ++news;
+      }
+    }
+    if (olds != b || news != d) return ::testing::AssertionFailure() << "counts of " << h;
+  }
+  while (at < old.size()) out->push_back(old[at++]);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(UnifiedDiff, RandomScriptsPatchIntoTheirMend) {
+  const std::vector<std::string> tokens = {
+      "\x81\x5e", "\x81\x94", " ", "  ", "#", "/", "x", "\x82\xa0", "\r\n", "\n", "\r\n", "\n", "\n",
+      "\r",       "\t",       "\0"s, "\x1a", "\x82", std::string(1021, 'x'), std::string(1022, ' '),
+      std::string(70001, 'x'), "\x82\xa0" + std::string(65534, 'x') + "\x82\xa0",
+  };
+  std::mt19937 rng(5);
+  for (int round = 0; round < 800; ++round) {
+    std::string script = RandomScript(tokens, 60, 8, &rng);
+    SCOPED_TRACE(round);
+    Mended m = Mend(script);
+    ASSERT_TRUE(m.applied);
+    Diffed d = Diff(script, script, 1 + rng() % 70000, DisplaySjis);
+    ASSERT_EQ(d.result, DiffResult::kWritten);
+    if (!m.plan.Changes()) {
+      EXPECT_EQ(d.text, "");
+      continue;
+    }
+    std::vector<std::pair<std::string, bool>> patched;
+    ASSERT_TRUE(Patched(d.text, ShownLines(script), &patched)) << d.text.substr(0, 2000);
+    ASSERT_TRUE(patched == ShownLines(m.bytes)) << d.text.substr(0, 2000);
+  }
+}
+
+TEST(UnifiedDiff, ScriptChangedBeforeItsDiffIsWritten) {
+  const std::string script = "a\n\n#b\nc\nd\ne\nf\ng\nh\n\n#i\n";
+  const std::pair<std::string, DiffResult> now[] = {
+      {script, DiffResult::kWritten},
+      {"a\n\n#b\n", DiffResult::kChanged},                        // cut short
+      {"a\n\n#b\nc\nd\ne\nf\ng\nh\n\n\n#i\n", DiffResult::kChanged},  // a line more
+      {"a\n\n#b\nc\nd\ne\nf\ng\nh\n#i\n\n#j\n", DiffResult::kChanged},  // the fault moved
+  };
+  for (const auto& [bytes, result] : now) {
+    Diffed d = Diff(script, bytes, 1 << 20);
+    EXPECT_EQ(d.result, result) << bytes;
+    // Cut short, it still ends at a line's end.
+    EXPECT_EQ(d.text.back(), '\n') << bytes;
+  }
 }
 
 }  // namespace
