@@ -342,7 +342,7 @@ class UnwritableFolderTest : public testing::TestWithParam<UnwritableFolderCase>
 
 TEST_P(UnwritableFolderTest, ReportPathThatCannotBeCleared) {
   const UnwritableFolderCase& c = GetParam();
-  if (AsNobody().empty()) GTEST_SKIP() << "needs root, to run the tool as user 65534";
+  if (AsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
   TempDir dir;
   TempDir other;
   ASSERT_EQ(chmod(other.path().c_str(), 0777), 0);
