@@ -50,6 +50,8 @@ inline std::thread StartThread(std::function<void()> body) { return std::thread(
 // limit on threads and processes is reached, and every check needs a process
 // besides its thread: half the threads started so far go on, preparers
 // first, and with no check thread left the checks run on the calling thread.
+// So that the checks find that room, as many threads as checks are started
+// beside the others first, to end at once.
 template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
           typename Idle, typename Start>
 void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle,
@@ -119,10 +121,23 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
       ++checkers;
     }
   }
+  // Room for each check's process too: as many threads more, started side
+  // by side and ended at once.
+  std::size_t started = threads.size();
+  std::vector<std::thread> probes;
+  for (unsigned i = 0; i < std::max(checkers, 1u) && !start_failed; ++i) {
+    try {
+      probes.push_back(start([] {}));
+    } catch (const std::system_error&) {
+      start_failed = true;
+    }
+  }
+  started += probes.size();
+  for (std::thread& t : probes) t.join();
   if (start_failed) {
     {
       std::lock_guard<std::mutex> lock(mutex);
-      keep = threads.size() / 2;
+      keep = std::min(threads.size(), started / 2);
     }
     to_prepare_added.notify_all();
     to_check_added.notify_all();

@@ -305,9 +305,10 @@ TEST(AllEndToEnd, ProcessLimit) {
   for (int i = 0; i < 40; ++i) files.emplace_back("g/s" + std::to_string(100 + i) + ".txt", Sjis("＃a\r\n"));
   MakeFiles(dir, files);
   ASSERT_EQ(chmod((dir / "g").c_str(), 0777), 0);
-  // Limit 1: the run itself is all that user may have; room for 12 more:
-  // a few of the 15 jobs and their checks; no limit at all.
-  for (int room : {0, 12, 1000}) {
+  // Limit 1: the run itself is all that user may have; room for 2, 12 more:
+  // a few of the 15 jobs and their checks; room for all 19 threads and no
+  // check, or a few checks; no limit at all.
+  for (int room : {0, 2, 12, 19, 24, 1000}) {
     RunOptions options;
     options.program = "scencheck-all";
     options.wrapper = AsNobody();
@@ -339,8 +340,8 @@ TEST(AllEndToEnd, ProcessLimit) {
     if (room == 0) {
       EXPECT_EQ(not_checked, 40);
     }
-    if (room == 1000) {
-      EXPECT_EQ(findings, 40);
+    if (room != 0) {
+      EXPECT_EQ(findings, 40) << "fewer jobs would have had room for their checks";
     }
   }
 }

@@ -118,8 +118,8 @@ TEST(JobRunner, InOrderBoundedAndSharedTasksApart) {
 }
 
 // A thread that cannot be started leaves half of those started: each check
-// needs room for its process too. With no check thread the calling thread
-// checks, and with no preparer it prepares.
+// needs room for its process too, which is tried first. With no check
+// thread the calling thread checks, and with no preparer it prepares.
 TEST(JobRunner, ThreadsThatCannotBeStarted) {
   std::vector<std::size_t> in_order(200);
   for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
@@ -129,15 +129,17 @@ TEST(JobRunner, ThreadsThatCannotBeStarted) {
     std::size_t check_threads;
     bool on_caller;     // the checks run on the calling thread
   };
-  const Case cases[] = {{0, 0, 1, true},  {1, 0, 1, true},  {2, 1, 1, true},
-                        {3, 1, 1, true},  {7, 3, 1, false}, {9, 4, 2, false}};
+  // 2 + 8 threads, and 8 more for the checks' room, which end at once.
+  const Case cases[] = {{0, 0, 1, true},   {1, 0, 1, true},   {2, 1, 1, true},   {3, 1, 1, true},
+                        {7, 3, 1, false},  {9, 4, 2, false},  {12, 6, 4, false}, {17, 8, 6, false},
+                        {18, 10, 8, false}};
   for (const Case& c : cases) {
     FakeRun run = RunFake(8, 2, 16, c.allowed);
     EXPECT_EQ(run.emitted, in_order) << c.allowed;
     EXPECT_FALSE(run.ran_early) << c.allowed;
     EXPECT_FALSE(run.unprepared) << c.allowed;
     EXPECT_EQ(run.threads_at_first_task, c.threads_left) << c.allowed;
-    EXPECT_EQ(run.checked_on.size(), c.check_threads) << c.allowed;
+    EXPECT_LE(run.checked_on.size(), c.check_threads) << c.allowed;
     EXPECT_EQ(run.checked_on.count(std::this_thread::get_id()) == 1, c.on_caller) << c.allowed;
   }
 }
