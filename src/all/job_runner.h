@@ -100,9 +100,9 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
   unsigned checkers = 0;
   unsigned preparers = 0;
   bool start_failed = false;
-  auto start_thread = [&](std::function<void()> body) {
+  auto start_thread = [&](std::function<void()> body, std::vector<std::thread>* into) {
     try {
-      threads.push_back(start(std::move(body)));
+      into->push_back(start(std::move(body)));
       return true;
     } catch (const std::system_error&) {
       start_failed = true;
@@ -111,13 +111,15 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
   };
   for (unsigned i = 0; i < size.preparers && !start_failed; ++i) {
     std::size_t ordinal = threads.size();
-    if (start_thread([&, ordinal] { serve(ordinal, to_prepare_added, to_prepare, &Slot::prepared, prepare); })) {
+    auto body = [&, ordinal] { serve(ordinal, to_prepare_added, to_prepare, &Slot::prepared, prepare); };
+    if (start_thread(body, &threads)) {
       ++preparers;
     }
   }
   for (unsigned i = 0; size.jobs > 1 && i < size.jobs && !start_failed; ++i) {
     std::size_t ordinal = threads.size();
-    if (start_thread([&, ordinal] { serve(ordinal, to_check_added, to_check, &Slot::checked, check); })) {
+    auto body = [&, ordinal] { serve(ordinal, to_check_added, to_check, &Slot::checked, check); };
+    if (start_thread(body, &threads)) {
       ++checkers;
     }
   }
@@ -125,13 +127,7 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
   // by side and ended at once.
   std::size_t started = threads.size();
   std::vector<std::thread> probes;
-  for (unsigned i = 0; i < std::max(checkers, 1u) && !start_failed; ++i) {
-    try {
-      probes.push_back(start([] {}));
-    } catch (const std::system_error&) {
-      start_failed = true;
-    }
-  }
+  for (unsigned i = 0; i < std::max(checkers, 1u) && !start_failed; ++i) start_thread([] {}, &probes);
   started += probes.size();
   for (std::thread& t : probes) t.join();
   if (start_failed) {
