@@ -361,7 +361,7 @@ TEST(EndToEnd, OverlappingRunsOnAnUndeletableReportMeetAtTheLock) {
     ASSERT_TRUE(WaitUntil([&] { return holder->ConsoleSoFar().find("held") != std::string::npos; }));
   } else {
     runs.wrapper = AsNobody();
-    if (runs.wrapper.empty()) GTEST_SKIP() << "needs root, to run the tool as user 65534";
+    if (runs.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
     runs.tool_dir = NobodysToolDir();
     ASSERT_EQ(chown((dir / "s_check.txt").c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);

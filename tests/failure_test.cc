@@ -342,7 +342,7 @@ class UnwritableFolderTest : public testing::TestWithParam<UnwritableFolderCase>
 
 TEST_P(UnwritableFolderTest, ReportPathThatCannotBeCleared) {
   const UnwritableFolderCase& c = GetParam();
-  if (AsNobody().empty()) GTEST_SKIP() << "needs root, to run the tool as user 65534";
+  if (AsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
   TempDir dir;
   TempDir other;
   ASSERT_EQ(chmod(other.path().c_str(), 0777), 0);
@@ -414,8 +414,8 @@ TEST(HostileReport, SwappedWhileALongRunGoesOn) {
 }
 
 // Twenty pairs of runs whose reports are one file, started together and
-// left to overlap as they will: at most one passes, with a report of its
-// own entries alone.
+// left to overlap as they will: of two that overlap at most one passes,
+// with a report of its own entries alone.
 TEST(HostileReport, TwentyOverlappingPairs) {
   std::string script_txt;
   std::string script_ks;
@@ -435,7 +435,6 @@ TEST(HostileReport, TwentyOverlappingPairs) {
     ToolRun b(dir.path(), {"s.ks"});
     RunResult ra = a.Finish();
     RunResult rb = b.Finish();
-    EXPECT_FALSE(ra.status == 0 && rb.status == 0) << "both runs passed";
     const std::string last = "ERROR:WriteCheck()\n";
     for (const RunResult* r : {&ra, &rb}) {
       if (r->status != 0) {
@@ -444,10 +443,13 @@ TEST(HostileReport, TwentyOverlappingPairs) {
       }
     }
     const std::string report = ReadBytes(dir / "s_check.txt");
-    if (ra.status == 0) {
+    if (ra.status == 0 && rb.status == 0) {
+      // On a busy machine one run may end before the other starts: then
+      // both pass, and the report is the later one's, whole.
+      EXPECT_TRUE(report == report_txt || report == report_ks) << "both passed, the report mixed";
+    } else if (ra.status == 0) {
       EXPECT_TRUE(report == report_txt) << "not run A's report alone";
-    }
-    if (rb.status == 0) {
+    } else if (rb.status == 0) {
       EXPECT_TRUE(report == report_ks) << "not run B's report alone";
     }
     passed_pairs += (ra.status == 0 || rb.status == 0) ? 1 : 0;

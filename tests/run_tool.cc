@@ -305,22 +305,73 @@ RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>
   return ToolRun(dir, args, options).Finish();
 }
 
+namespace {
+
+// A 0755 folder under the temporary folder with a copy of both programs, or
+// "" with *why set: user 65534 may not be able to enter the build folder
+// (a clone in a 0700 home or mktemp -d folder).
+std::string MakeNobodysToolDir(std::string* why) {
+  static TempDir dir;  // removed, with the copies, when the tests end
+  if (dir.path().empty() || chmod(dir.path().c_str(), 0755) != 0) {
+    *why = "cannot make a 0755 folder for the tools";
+    return "";
+  }
+  for (const std::string exe : {SCENCHECK_EXE, SCENCHECK_ALL_EXE}) {
+    const std::string copy = dir / exe.substr(exe.rfind('/') + 1);
+    WriteBytes(copy, ReadBytes(exe));
+    if (chmod(copy.c_str(), 0755) != 0) {
+      *why = "cannot copy " + exe + " into " + dir.path();
+      return "";
+    }
+  }
+  // Asked of the system as that user: the copies and the test folders must
+  // be reachable, which a 0700 temporary folder is not.
+  const std::string probe = dir / "scencheck-all";
+  const std::string temp = std::filesystem::temp_directory_path().string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    bool ok = setgid(65534) == 0 && setuid(65534) == 0 && access(probe.c_str(), X_OK) == 0 &&
+              access(temp.c_str(), X_OK) == 0;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *why = "user 65534 cannot reach " + probe + " or the tests' folders in " + temp;
+    return "";
+  }
+  return dir.path();
+}
+
+struct Nobody {
+  std::string tool_dir;
+  std::string why_not;
+};
+
+const Nobody& NobodyFacts() {
+  static const Nobody facts = [] {
+    Nobody n;
+    if (OnWindowsLeg()) {
+      n.why_not = "runs as user 65534 on the native leg only";
+    } else if (geteuid() != 0) {
+      n.why_not = "needs root, to run the tool as user 65534";
+    } else {
+      n.tool_dir = MakeNobodysToolDir(&n.why_not);
+    }
+    return n;
+  }();
+  return facts;
+}
+
+}  // namespace
+
 std::vector<std::string> AsNobody() {
-  if (geteuid() != 0 || OnWindowsLeg()) return {};
+  if (!NobodyFacts().why_not.empty()) return {};
   return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 }
 
-const std::string& NobodysToolDir() {
-  static TempDir dir;  // removed, with the copy, when the tests end
-  static const bool ready = [] {
-    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    WriteBytes(dir / "scencheck", ReadBytes(SCENCHECK_EXE));
-    EXPECT_EQ(chmod((dir / "scencheck").c_str(), 0755), 0);
-    return true;
-  }();
-  (void)ready;
-  return dir.path();
-}
+const std::string& NobodysToolDir() { return NobodyFacts().tool_dir; }
+
+const std::string& WhyNotAsNobody() { return NobodyFacts().why_not; }
 
 std::string SummaryLine(int checked, int with_findings, int findings, int not_checked) {
   return std::to_string(checked) + " scripts checked, " + std::to_string(with_findings) +

@@ -141,11 +141,14 @@ RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>
                           const std::string& native_exe = "");
 
 // The words that start the tool as the unprivileged user 65534, for
-// RunOptions::wrapper, and a 0755 folder holding a copy of the tool, for
-// RunOptions::tool_dir: that user cannot enter the build folder. Empty when
-// the tests are not run as root, or on the Windows leg.
+// RunOptions::wrapper, and a 0755 folder holding copies of scencheck and
+// scencheck-all, for RunOptions::tool_dir: that user may not enter the build
+// folder. Empty when that cannot be done, WhyNotAsNobody() says why: the
+// tests are not run as root, the Windows leg, or that user cannot reach the
+// copies or the temporary folder.
 std::vector<std::string> AsNobody();
 const std::string& NobodysToolDir();
+const std::string& WhyNotAsNobody();
 
 // scencheck-all's last line for these counts.
 std::string SummaryLine(int checked, int with_findings, int findings, int not_checked);

@@ -24,6 +24,7 @@ namespace {
 constexpr int kStatusClean = 0;
 constexpr int kStatusFindings = 1;
 constexpr int kStatusTrouble = 2;
+constexpr unsigned kJobsPerCore = 4;
 // Output goes out in writes of about this size, and at once whenever the
 // run waits for a check.
 constexpr std::size_t kOutputChunk = 64 * 1024;
@@ -152,7 +153,10 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
     Diagnose(reason);
     return kStatusTrouble;
   }
-  unsigned jobs = options.jobs != 0 ? options.jobs : CoreCount();
+  // Past four checks a core they only queue for the cores, and each job
+  // costs a thread and its stack.
+  unsigned most_jobs = kJobsPerCore * CoreCount();
+  unsigned jobs = options.jobs != 0 ? std::min(options.jobs, most_jobs) : CoreCount();
   // A preparer reads each script once and keeps ahead of about four checks.
   RunnerSize size{jobs, (jobs + 3) / 4, std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs))};
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +244,15 @@ CheckProcess* StartCheck(const char* scencheck, const std::string& tool_path, Co
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid;
   int error = posix_spawn(&pid, scencheck, &actions, nullptr, argv, environ);
+  // Under a process limit a thread that has just ended still counts for a
+  // moment. Once the waits have not helped, the limit is the user's own:
+  // no further start waits.
+  static std::atomic<bool> waits_help{true};
+  for (int wait_ms = 1; error == EAGAIN && wait_ms <= 64 && waits_help.load(); wait_ms *= 2) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    error = posix_spawn(&pid, scencheck, &actions, nullptr, argv, environ);
+  }
+  if (error == EAGAIN) waits_help = false;
   posix_spawn_file_actions_destroy(&actions);
   if (fds[1] >= 0) (void)close(fds[1]);
   if (error != 0) {

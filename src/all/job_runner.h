@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,9 +29,13 @@ struct TaskPlan {
 
 struct RunnerSize {
   unsigned jobs;       // checks at once
-  unsigned preparers;  // threads that prepare tasks, at least 1
+  unsigned preparers;  // threads that prepare tasks
   std::size_t window;  // tasks made and not yet handed back, at most
 };
+
+// Starts a thread running body, as std::thread does; throws std::system_error
+// when the system has no thread to give.
+inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 // produce(Task*, index, TaskPlan*) -> bool makes the next task, false when
 // there is none; prepare(Task*) runs on one of the preparers' threads and
@@ -37,61 +43,120 @@ struct RunnerSize {
 // runs on the calling thread, in index order, once both are done; idle() is
 // called before the calling thread waits. With one job the checks run on the
 // calling thread: handing a task to another thread and back costs about as
-// much as a short check.
+// much as a short check. The calling thread also prepares when no preparer
+// runs.
+//
+// start(body) starts each thread. When one cannot be started, the system's
+// limit on threads and processes is reached, and every check needs a process
+// besides its thread: half the threads started so far go on, preparers
+// first, and with no check thread left the checks run on the calling thread.
+// So that the checks find that room, as many threads as checks are started
+// beside the others first, to end at once.
 template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
-          typename Idle>
-void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle) {
+          typename Idle, typename Start>
+void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle,
+             Start start) {
   enum class State { kWaiting, kRunning, kDone };
   struct Slot {
     Task task;
     std::size_t index;
-    std::size_t after;
     State checked;
     State prepared;
+    std::vector<std::size_t> followers;  // tasks that may start once this one is handed back
   };
   std::mutex mutex;
-  std::condition_variable changed;
+  // Each kind of thread waits on its own, and is woken one at a time: with
+  // one shared wake-up every change would wake every thread.
+  std::condition_variable to_check_added;
+  std::condition_variable to_prepare_added;
+  std::condition_variable front_changed;
   std::deque<Slot> slots;  // from the oldest task not yet handed back
-  std::size_t emitted = 0;
+  std::deque<std::size_t> to_check;
+  std::deque<std::size_t> to_prepare;
+  std::size_t emitted = 0;  // the index of slots.front()
+  std::size_t keep = std::numeric_limits<std::size_t>::max();  // threads past this end at once
   bool stopping = false;
 
-  // Runs step on slots that find() picks until the run stops.
-  auto serve = [&](auto find, State Slot::*state, auto step) {
+  auto slot_of = [&](std::size_t index) -> Slot& { return slots[index - emitted]; };
+  // Runs step on the tasks of queue until the run stops.
+  auto serve = [&](std::size_t ordinal, std::condition_variable& added, std::deque<std::size_t>& queue,
+                   State Slot::*state, auto step) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      Slot* slot = nullptr;
-      changed.wait(lock, [&] { return stopping || (slot = find()) != nullptr; });
-      if (slot == nullptr) return;
-      slot->*state = State::kRunning;
+      added.wait(lock, [&] { return stopping || ordinal >= keep || !queue.empty(); });
+      if (ordinal >= keep || queue.empty()) return;
+      Slot& slot = slot_of(queue.front());
+      queue.pop_front();
+      slot.*state = State::kRunning;
       lock.unlock();
-      step(&slot->task);
+      step(&slot.task);
       lock.lock();
-      slot->*state = State::kDone;
-      changed.notify_all();
+      slot.*state = State::kDone;
+      if (slot.index == emitted) front_changed.notify_one();
     }
   };
-  auto first_slot = [&](auto pick) -> Slot* {
-    auto found = std::find_if(slots.begin(), slots.end(), pick);
-    return found == slots.end() ? nullptr : &*found;
-  };
-  auto find_checkable = [&] {
-    return first_slot([&](const Slot& s) {
-      return s.checked == State::kWaiting && (s.after == kNoTask || s.after < emitted);
-    });
-  };
-  auto find_unprepared = [&] {
-    return first_slot([](const Slot& s) { return s.prepared == State::kWaiting; });
-  };
-  bool inline_checks = size.jobs == 1;
+
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < size.preparers; ++i) {
-    threads.emplace_back([&] { serve(find_unprepared, &Slot::prepared, prepare); });
+  unsigned checkers = 0;
+  unsigned preparers = 0;
+  bool start_failed = false;
+  auto start_thread = [&](std::function<void()> body, std::vector<std::thread>* into) {
+    try {
+      into->push_back(start(std::move(body)));
+      return true;
+    } catch (const std::system_error&) {
+      start_failed = true;
+      return false;
+    }
+  };
+  for (unsigned i = 0; i < size.preparers && !start_failed; ++i) {
+    std::size_t ordinal = threads.size();
+    auto body = [&, ordinal] { serve(ordinal, to_prepare_added, to_prepare, &Slot::prepared, prepare); };
+    if (start_thread(body, &threads)) {
+      ++preparers;
+    }
   }
-  for (unsigned i = 0; !inline_checks && i < size.jobs; ++i) {
-    threads.emplace_back([&] { serve(find_checkable, &Slot::checked, check); });
+  for (unsigned i = 0; size.jobs > 1 && i < size.jobs && !start_failed; ++i) {
+    std::size_t ordinal = threads.size();
+    auto body = [&, ordinal] { serve(ordinal, to_check_added, to_check, &Slot::checked, check); };
+    if (start_thread(body, &threads)) {
+      ++checkers;
+    }
   }
+  // Room for each check's process too: as many threads more, started side
+  // by side and ended at once.
+  std::size_t started = threads.size();
+  std::vector<std::thread> probes;
+  for (unsigned i = 0; i < std::max(checkers, 1u) && !start_failed; ++i) start_thread([] {}, &probes);
+  started += probes.size();
+  for (std::thread& t : probes) t.join();
+  if (start_failed) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      keep = std::min(threads.size(), started / 2);
+    }
+    to_prepare_added.notify_all();
+    to_check_added.notify_all();
+    // Joined now, so that their room is free before the first check starts.
+    for (std::size_t i = keep; i < threads.size(); ++i) threads[i].join();
+    threads.resize(keep);
+    preparers = std::min<unsigned>(preparers, static_cast<unsigned>(keep));
+    checkers = static_cast<unsigned>(keep) - preparers;
+  }
+  const bool inline_checks = checkers == 0;
+  const bool inline_prepare = preparers == 0;
   auto front_done = [&] {
     return slots.front().checked == State::kDone && slots.front().prepared == State::kDone;
+  };
+  // Runs step on the front task on the calling thread, if it waits for it.
+  auto run_front = [&](std::unique_lock<std::mutex>& lock, State Slot::*state, auto step) {
+    Slot& front = slots.front();
+    if (front.*state != State::kWaiting) return;
+    front.*state = State::kRunning;
+    lock.unlock();
+    step(&front.task);
+    lock.lock();
+    front.*state = State::kDone;
   };
 
   bool produced_all = false;
@@ -109,41 +174,57 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
       }
       lock.lock();
       State first = plan.needs_check ? State::kWaiting : State::kDone;
-      slots.push_back({std::move(task), next_index++, plan.after, first, first});
-      changed.notify_all();
+      std::size_t index = next_index++;
+      slots.push_back({std::move(task), index, first, first, {}});
+      if (!plan.needs_check) continue;
+      if (!inline_prepare) {
+        to_prepare.push_back(index);
+        to_prepare_added.notify_one();
+      }
+      if (inline_checks) continue;
+      if (plan.after != kNoTask && plan.after >= emitted) {
+        slot_of(plan.after).followers.push_back(index);
+      } else {
+        to_check.push_back(index);
+        to_check_added.notify_one();
+      }
       continue;
     }
     if (slots.empty()) break;  // everything made and handed back
-    if (inline_checks && slots.front().checked == State::kWaiting) {
-      // In order, one at a time: what the front task follows is handed back.
-      Slot& front = slots.front();
-      front.checked = State::kRunning;
-      lock.unlock();
-      check(&front.task);
-      lock.lock();
-      front.checked = State::kDone;
-    }
+    // In order, one at a time: what the front task follows is handed back.
+    if (inline_prepare) run_front(lock, &Slot::prepared, prepare);
+    if (inline_checks) run_front(lock, &Slot::checked, check);
     if (!front_done()) {
       lock.unlock();
       idle();
       lock.lock();
-      changed.wait(lock, front_done);
+      front_changed.wait(lock, front_done);
     }
     Slot& front = slots.front();
     lock.unlock();
     emit(&front.task);
     if (inline_checks) idle();
     lock.lock();
+    for (std::size_t follower : front.followers) {
+      to_check.push_back(follower);
+      to_check_added.notify_one();
+    }
     slots.pop_front();
     ++emitted;
-    changed.notify_all();
   }
   {
     std::lock_guard<std::mutex> lock(mutex);
     stopping = true;
   }
-  changed.notify_all();
+  to_prepare_added.notify_all();
+  to_check_added.notify_all();
   for (std::thread& t : threads) t.join();
+}
+
+template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
+          typename Idle>
+void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle) {
+  RunJobs<Task>(size, produce, prepare, check, emit, idle, StartThread);
 }
 
 #endif  // SCENCHECK_ALL_JOB_RUNNER_H_

@@ -289,6 +289,93 @@ TEST(AllEndToEnd, ReportsAreThoseOfSingleRunsAndOutputIsTheSameForEveryJobCount)
   }
 }
 
+// Far more jobs than cores: the run caps them, so it costs what a few
+// cost. Unbounded, 9999 jobs took 116 MB here (and minutes before each
+// change stopped waking every thread).
+TEST(AllEndToEnd, JobsFarAboveTheCores) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "peak memory is measured on the native leg";
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 600; ++i) files.emplace_back("g/s" + std::to_string(i) + ".txt", "#bg " + std::to_string(i) + "\r\n");
+  files.emplace_back("g/fault.txt", Sjis("＃a\r\n"));
+  MakeFiles(dir, files);
+  RunResult by_default = RunScencheckAll(dir.path(), {"g"});
+  RunResult many = RunScencheckAll(dir.path(), {"-j", "9999", "g"});
+  EXPECT_EQ(many.console, by_default.console);
+  EXPECT_EQ(many.console.substr(many.console.find('\n') + 1), SummaryLine(601, 1, 1, 0));
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.errors, "");
+  EXPECT_LT(many.peak_rss_kib, 64 * 1024);
+}
+
+// Threads and processes of user 65534, counted as the system counts them
+// against that user's process limit.
+int NobodysTasks() {
+  int tasks = 0;
+  for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+    struct stat st;
+    if (stat(process.path().c_str(), &st) != 0 || st.st_uid != 65534) continue;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(process.path() / "task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      ++tasks;
+    }
+  }
+  return tasks;
+}
+
+// Under a process limit threads and checks fail to start. The run never
+// aborts: it goes on with fewer threads, a check that cannot start is a
+// line of its own, and the summary and status say what was checked.
+TEST(AllEndToEnd, ProcessLimit) {
+  if (AsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 40; ++i) files.emplace_back("g/s" + std::to_string(100 + i) + ".txt", Sjis("＃a\r\n"));
+  MakeFiles(dir, files);
+  ASSERT_EQ(chmod((dir / "g").c_str(), 0777), 0);
+  // Limit 1: the run itself is all that user may have; room for 2, 12 more:
+  // a few of the 15 jobs and their checks; room for all 19 threads and no
+  // check, or a few checks; no limit at all.
+  for (int room : {0, 2, 12, 19, 24, 1000}) {
+    RunOptions options;
+    options.program = "scencheck-all";
+    options.wrapper = AsNobody();
+    options.wrapper.insert(options.wrapper.end(),
+                           {"prlimit", "--nproc=" + std::to_string(room == 0 ? 1 : NobodysTasks() + 1 + room)});
+    options.tool_dir = NobodysToolDir();
+    RunResult result = ToolRun(dir.path(), {"-j", "15", "g"}, options).Finish();
+    EXPECT_EQ(result.errors, "") << room;
+    int not_checked = 0;
+    int findings = 0;
+    std::size_t start = 0;
+    std::string summary;
+    while (start < result.console.size()) {
+      std::size_t lf = result.console.find('\n', start);
+      std::string line = result.console.substr(start, lf - start);
+      start = lf + 1;
+      if (start >= result.console.size()) {
+        summary = line + "\n";
+      } else if (line.find(": error: not checked: cannot start scencheck: ") != std::string::npos) {
+        ++not_checked;
+      } else {
+        EXPECT_NE(line.find(":1: error: '＃' "), std::string::npos) << line;
+        ++findings;
+      }
+    }
+    EXPECT_EQ(not_checked + findings, 40) << result.console;
+    EXPECT_EQ(summary, SummaryLine(findings, findings, findings, not_checked)) << room;
+    EXPECT_EQ(result.status, not_checked > 0 ? 2 : 1) << room;
+    if (room == 0) {
+      EXPECT_EQ(not_checked, 40);
+    }
+    if (room != 0) {
+      EXPECT_EQ(findings, 40) << "fewer jobs would have had room for their checks";
+    }
+  }
+}
+
 TEST(AllEndToEnd, ChecksThatFail) {
   TempDir dir;
   const std::string long_dir(200, 'd');
@@ -621,15 +708,16 @@ TEST(AllFix, FolderThatTakesNoNewFile) {
   MakeFiles(dir, {{"ro/a.txt", "\r\n#a\r\n"}});
   ASSERT_EQ(chmod((dir / "ro/a.txt").c_str(), 0666), 0);
   ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
-  std::vector<std::string> args = {"--fix", "ro"};
-  std::string exe;
+  RunOptions options;
+  options.program = "scencheck-all";
   if (geteuid() == 0) {
     // Root writes into any folder: run as nobody, who may enter this one.
+    options.wrapper = AsNobody();
+    if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+    options.tool_dir = NobodysToolDir();
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", SCENCHECK_ALL_EXE});
-    exe = "/usr/bin/setpriv";
   }
-  RunResult result = RunScencheckAll(dir.path(), args, exe);
+  RunResult result = ToolRun(dir.path(), {"--fix", "ro"}, options).Finish();
   chmod((dir / "ro").c_str(), 0755);
   EXPECT_EQ(result.console,
             "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied\n"

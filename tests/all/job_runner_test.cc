@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,10 +29,29 @@ struct FakeRun {
   bool overlap = false;       // a task ran beside the one it must follow
   bool ran_early = false;     // a task started before the one it follows was handed back
   bool unprepared = false;    // a task was handed back before it was prepared
+  std::set<std::thread::id> checked_on;
+  int threads_at_first_task = -1;  // threads alive when the first task was made
+};
+
+// Starts threads as std::thread does until `allowed` have been started, then
+// fails as the system does at its limit; counts the threads alive.
+struct LimitedStart {
+  int allowed;
+  std::shared_ptr<std::atomic<int>> alive = std::make_shared<std::atomic<int>>(0);
+  std::thread operator()(std::function<void()> body) {
+    if (allowed-- <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    ++*alive;
+    auto count = alive;
+    return std::thread([body = std::move(body), count] {
+      body();
+      --*count;
+    });
+  }
 };
 
 // 200 tasks with random run times; every seventh follows the one before it.
-FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window) {
+FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window, int threads_allowed = 1 << 20) {
+  LimitedStart start{threads_allowed};
   FakeRun run;
   std::mutex m;
   std::set<std::size_t> running;
@@ -46,6 +69,7 @@ FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window) {
         if (index % 7 == 3) plan->after = index - 1;
         t->after = plan->after;
         std::lock_guard<std::mutex> lock(m);
+        if (index == 0) run.threads_at_first_task = start.alive->load();
         run.max_ahead = std::max(run.max_ahead, index + 1 - run.emitted.size());
         return true;
       },
@@ -61,6 +85,7 @@ FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window) {
             run.ran_early = true;
           }
           running.insert(t->index);
+          run.checked_on.insert(std::this_thread::get_id());
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delays[t->index]));
         std::lock_guard<std::mutex> lock(m);
@@ -72,7 +97,7 @@ FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window) {
         run.emitted.push_back(t->index);
         handed_back.insert(t->index);
       },
-      [] {});
+      [] {}, start);
   return run;
 }
 
@@ -90,6 +115,63 @@ TEST(JobRunner, InOrderBoundedAndSharedTasksApart) {
       EXPECT_FALSE(run.unprepared) << jobs;
     }
   }
+}
+
+// A thread that cannot be started leaves half of those started: each check
+// needs room for its process too, which is tried first. With no check
+// thread the calling thread checks, and with no preparer it prepares.
+TEST(JobRunner, ThreadsThatCannotBeStarted) {
+  std::vector<std::size_t> in_order(200);
+  for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
+  struct Case {
+    int allowed;        // threads the system gives, of 2 preparers and 8 checkers
+    int threads_left;   // threads alive when the tasks start
+    std::size_t check_threads;
+    bool on_caller;     // the checks run on the calling thread
+  };
+  // 2 + 8 threads, and 8 more for the checks' room, which end at once.
+  const Case cases[] = {{0, 0, 1, true},   {1, 0, 1, true},   {2, 1, 1, true},   {3, 1, 1, true},
+                        {7, 3, 1, false},  {9, 4, 2, false},  {12, 6, 4, false}, {17, 8, 6, false},
+                        {18, 10, 8, false}};
+  for (const Case& c : cases) {
+    FakeRun run = RunFake(8, 2, 16, c.allowed);
+    EXPECT_EQ(run.emitted, in_order) << c.allowed;
+    EXPECT_FALSE(run.ran_early) << c.allowed;
+    EXPECT_FALSE(run.unprepared) << c.allowed;
+    EXPECT_EQ(run.threads_at_first_task, c.threads_left) << c.allowed;
+    EXPECT_LE(run.checked_on.size(), c.check_threads) << c.allowed;
+    EXPECT_EQ(run.checked_on.count(std::this_thread::get_id()) == 1, c.on_caller) << c.allowed;
+  }
+}
+
+// Many threads and a full window: the first check is held until every task
+// is made, so the others finish around it. Each change wakes one thread and
+// finds its task at once; a wake-up of every thread with a look along the
+// window took 47 s here, against 2.5 s.
+TEST(JobRunner, ManyThreadsAndAFullWindowCostLittle) {
+  constexpr std::size_t kTasks = 60000;
+  std::atomic<std::size_t> made{0};
+  std::size_t count = 0;
+  auto begun = std::chrono::steady_clock::now();
+  RunJobs<FakeTask>(
+      RunnerSize{200, 50, kTasks},
+      [&](FakeTask* t, std::size_t index, TaskPlan*) {
+        if (index == kTasks) return false;
+        t->index = index;
+        ++made;
+        return true;
+      },
+      [](FakeTask*) {},
+      [&](FakeTask* t) {
+        while (t->index == 0 && made.load() < kTasks &&
+               std::chrono::steady_clock::now() - begun < std::chrono::seconds(60)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      },
+      [&](FakeTask*) { ++count; }, [] {});
+  auto took = std::chrono::steady_clock::now() - begun;
+  EXPECT_EQ(count, kTasks);
+  EXPECT_LT(took, std::chrono::seconds(20));
 }
 
 TEST(JobRunner, ChecksRunSideBySide) {
