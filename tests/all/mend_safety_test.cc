@@ -28,9 +28,6 @@
 #ifndef SCENCHECK_ALL_EXE
 #error "SCENCHECK_ALL_EXE names the built scencheck-all"
 #endif
-#ifndef SCENCHECK_EXE
-#error "SCENCHECK_EXE names the built scencheck"
-#endif
 
 namespace {
 
@@ -279,23 +276,6 @@ TEST(MendKeeps, OwnerModeBitsAndExtendedAttributes) {
   }
 }
 
-// The scripts' own folder, and the two programs in a 0755 folder, for
-// the user 65534 to run them on.
-const std::string& ToolsForNobody() {
-  static TempDir dir;
-  static const bool ready = [] {
-    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    for (const char* exe : {SCENCHECK_EXE, SCENCHECK_ALL_EXE}) {
-      std::string name = std::string(exe).substr(std::string(exe).rfind('/') + 1);
-      WriteBytes(dir / name, ReadBytes(exe));
-      EXPECT_EQ(chmod((dir / name).c_str(), 0755), 0);
-    }
-    return true;
-  }();
-  (void)ready;
-  return dir.path();
-}
-
 // An attribute the run may read but not set (file capabilities, as a user
 // other than root): the script is left as it is, and says why.
 TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
@@ -310,7 +290,8 @@ TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
   RunOptions options;
   options.program = "scencheck-all";
   options.wrapper = AsNobody();
-  options.tool_dir = ToolsForNobody();
+  if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+  options.tool_dir = NobodysToolDir();
   RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
   EXPECT_EQ(result.console,
             "a.txt: error: not mended: its extended attribute security.capability cannot be copied: "

@@ -29,12 +29,17 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 // scencheck-all as a user whom permission bits bind: this one, or user
-// 65534 when this is root, run as AllFix.FolderThatTakesNoNewFile runs it.
-RunResult RunAllBoundByPermissions(const TempDir& dir, std::vector<std::string> args) {
-  if (geteuid() != 0) return RunScencheckAll(dir.path(), args);
-  EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", SCENCHECK_ALL_EXE});
-  return RunScencheckAll(dir.path(), args, "/usr/bin/setpriv");
+// 65534 when this is root, from copies that user may reach.
+RunResult RunAllBoundByPermissions(const TempDir& dir, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  if (geteuid() == 0) {
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    options.wrapper = AsNobody();
+    EXPECT_FALSE(options.wrapper.empty()) << WhyNotAsNobody();
+    options.tool_dir = NobodysToolDir();
+  }
+  return RunScencheck(dir.path(), args, options);
 }
 
 TEST(AllWalk, FoldersThatCannotBeReadOrSearched) {
