@@ -96,7 +96,7 @@ int WriteCheck(const char* label, const char* text) {
   if (held_report < 0) return LoseEntry();
   ReportFile file;
   EntryWriter writer;
-  writer.handle = OpenReport(CheckFilePath, ReportOpen::kExisting, &file);
+  writer.handle = OpenReportEntry(held_report, held_file, CheckFilePath, &file);
   if (writer.handle < 0) return LoseEntry();
   if (!IsHeldFile(file) || file.read_only) {
     (void)CloseOutput(writer.handle);
