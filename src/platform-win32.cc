@@ -64,21 +64,6 @@ bool FileIdentity(HANDLE handle, FILE_ID_INFO* id) {
          GetFileInformationByHandleEx(handle, FileIdInfo, id, sizeof *id);
 }
 
-void Describe(const BY_HANDLE_FILE_INFORMATION& info, ReportFile* file) {
-  file->volume = info.dwVolumeSerialNumber;
-  file->index = Join(info.nFileIndexHigh, info.nFileIndexLow);
-  file->links = info.nNumberOfLinks;
-  file->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
-  file->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-// A CRT descriptor that appends to the report behind handle, which it then owns.
-int AppendingDescriptor(HANDLE handle) {
-  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
-  if (fd < 0) (void)CloseHandle(handle);
-  return fd < 0 ? -1 : fd;
-}
-
 // NtQueryDirectoryFile, which Win32 offers no name-filtered form of.
 using QueryDirectoryFile = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
                                             PIO_STATUS_BLOCK, PVOID, ULONG,
@@ -130,25 +115,25 @@ bool PathNamesFile(const char* path, unsigned long long index) {
   if (leaf == 0 || folder[leaf - 1] == L':') folder[leaf++] = L'.';
   folder[leaf] = L'\0';
 
-  HANDLE dir = CreateFileW(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+  HANDLE dir = CreateFileW(folder, FILE_LIST_DIRECTORY, kShareAll, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) return false;
   UNICODE_STRING mask;
   mask.Buffer = name;
   mask.Length = static_cast<USHORT>(name_length * sizeof(wchar_t));
   mask.MaximumLength = mask.Length;
-  // One entry and its name, which is at most as long as the one asked for.
-  union {
-    FILE_ID_BOTH_DIR_INFO entry;
-    unsigned char bytes[sizeof(FILE_ID_BOTH_DIR_INFO) + sizeof name];
-  } found;
+  // One entry and its name, which is no longer than the one asked for.
+  alignas(FILE_ID_BOTH_DIR_INFO) unsigned char found[sizeof(FILE_ID_BOTH_DIR_INFO) + sizeof name];
   IO_STATUS_BLOCK status_block;
-  bool same = query(dir, nullptr, nullptr, nullptr, &status_block, &found, sizeof found,
+  FILE_ID_BOTH_DIR_INFO entry;
+  bool same = query(dir, nullptr, nullptr, nullptr, &status_block, found, sizeof found,
                     static_cast<FILE_INFORMATION_CLASS>(kFileIdBothDirectoryInformation), TRUE,
-                    &mask, TRUE) == 0 &&
-              static_cast<unsigned long long>(found.entry.FileId.QuadPart) == index &&
-              (found.entry.FileAttributes &
-               (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+                    &mask, TRUE) == 0;
+  if (same) {
+    std::memcpy(&entry, found, sizeof entry);
+    same = static_cast<unsigned long long>(entry.FileId.QuadPart) == index &&
+           (entry.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  }
   (void)CloseHandle(dir);
   return same;
 }
@@ -203,8 +188,14 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
     (void)CloseHandle(handle);
     return -1;
   }
-  Describe(info, file);
-  return AppendingDescriptor(handle);
+  file->volume = info.dwVolumeSerialNumber;
+  file->index = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  file->links = info.nNumberOfLinks;
+  file->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  file->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
+  if (fd < 0) (void)CloseHandle(handle);
+  return fd < 0 ? -1 : fd;
 }
 
 int LockReport(int handle) {
@@ -219,27 +210,24 @@ int LockReport(int handle) {
 }
 
 int OpenReportEntry(int held, const ReportFile& held_file, const char* path, ReportFile* file) {
-  // The entry goes in through a copy of the held handle: a copy shares the
-  // held one's file object, so its close leaves no descriptor under Wine.
-  // The held handle tells the file's attributes as they are now; a file
-  // deleted while held (pending until its last handle goes) takes no more
-  // entries.
+  // The entry goes in through the held handle itself, which appends and is
+  // never closed meanwhile: under Wine, even the close of a copy of it costs
+  // as much as the rest of the entry. The held handle tells the file's
+  // attributes as they are now; a file deleted while held (pending until
+  // its last handle goes) takes no more entries.
   HANDLE report = OsHandle(held);
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;
-  HANDLE copy;
   if (!GetFileInformationByHandleEx(report, FileBasicInfo, &basic, sizeof basic) ||
       !GetFileInformationByHandleEx(report, FileStandardInfo, &standard, sizeof standard) ||
-      standard.DeletePending || !PathNamesFile(path, held_file.index) ||
-      !DuplicateHandle(GetCurrentProcess(), report, GetCurrentProcess(), &copy, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
+      standard.DeletePending || !PathNamesFile(path, held_file.index)) {
     return -1;
   }
   *file = held_file;
   file->links = standard.NumberOfLinks;
   file->size = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
   file->read_only = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  return AppendingDescriptor(copy);
+  return held;
 }
 
 int TruncateReport(int handle, unsigned long long size) {
