@@ -150,6 +150,11 @@ int LockReport(int handle) {
   return 1;
 }
 
+int OpenReportEntry(int /*held*/, const ReportFile& /*held_file*/, const char* path,
+                    ReportFile* file) {
+  return OpenReport(path, ReportOpen::kExisting, file);
+}
+
 int TruncateReport(int handle, unsigned long long size) {
   Handle* h = Writable(handle);
   if (h == nullptr || truncate_fails || size > h->node->bytes.size()) return 0;

@@ -59,6 +59,10 @@ void PutText(EntryWriter* writer, const char* text) {
   }
 }
 
+// Lets an entry's handle go; the held one, which a system may hand out for
+// an entry, stays to the run's end.
+int CloseEntry(int handle) { return handle == held_report ? 1 : CloseOutput(handle); }
+
 int LoseEntry() {
   WriteErrorFlag = 1;
   return 0;
@@ -86,8 +90,8 @@ int MakeCheckFile(DeleteResult deleted) {
 
 void ReleaseCheckFile() {
   if (held_report < 0) return;
-  // Entries go in through handles of their own; this one only ever cut the
-  // file back, so its close can lose nothing.
+  // Every entry was written whole before the run went on, through a handle
+  // of its own or, on Windows, this one; its close can lose nothing.
   (void)CloseOutput(held_report);
   held_report = -1;
 }
@@ -96,10 +100,10 @@ int WriteCheck(const char* label, const char* text) {
   if (held_report < 0) return LoseEntry();
   ReportFile file;
   EntryWriter writer;
-  writer.handle = OpenReport(CheckFilePath, ReportOpen::kExisting, &file);
+  writer.handle = OpenReportEntry(held_report, held_file, CheckFilePath, &file);
   if (writer.handle < 0) return LoseEntry();
   if (!IsHeldFile(file) || file.read_only) {
-    (void)CloseOutput(writer.handle);
+    (void)CloseEntry(writer.handle);
     return LoseEntry();
   }
   writer.ok = 1;
@@ -111,7 +115,7 @@ int WriteCheck(const char* label, const char* text) {
     PutText(&writer, "\n");
   }
   FlushEntry(&writer);
-  if (!CloseOutput(writer.handle)) writer.ok = 0;
+  if (!CloseEntry(writer.handle)) writer.ok = 0;
   if (writer.ok) return 1;
   // Half an entry would read as a whole one: take back what went in. The
   // held handle is on the same file and still open.

@@ -22,10 +22,10 @@ void ReleaseCheckFile();
 
 // Appends one entry: the label if given, then, if a text is given, the
 // full-width colon, the text and a line end. Line feeds reach the file as
-// CR LF. The file is opened and closed again for every entry, so each entry
-// is in the file before the run goes on, and only if the path still names
-// the file this run made. An entry goes in whole or not at all. Returns 1,
-// or 0 when the entry could not be written; then WriteErrorFlag is set.
+// CR LF. Each entry is in the file before the run goes on, and goes in only
+// if the path still names the file this run made (OpenReportEntry looks).
+// An entry goes in whole or not at all. Returns 1, or 0 when the entry
+// could not be written; then WriteErrorFlag is set.
 int WriteCheck(const char* label, const char* text);
 
 #endif  // SCENCHECK_CHECK_REPORT_H_

@@ -101,6 +101,13 @@ int LockReport(int handle) {
   return locked == 0 ? 1 : 0;
 }
 
+int OpenReportEntry(int /*held*/, const ReportFile& /*held_file*/, const char* path,
+                    ReportFile* file) {
+  // The path opened anew: the caller compares the file it finds with the
+  // held one, and a closed descriptor takes no flock with it.
+  return OpenReport(path, ReportOpen::kExisting, file);
+}
+
 int TruncateReport(int handle, unsigned long long size) {
   int cut;
   do {

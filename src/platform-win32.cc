@@ -10,10 +10,14 @@
 #include <sys/stat.h>
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winternl.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
+
+#include "run_state.h"
 
 namespace {
 
@@ -58,6 +62,80 @@ bool DescribeDiskFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
 bool FileIdentity(HANDLE handle, FILE_ID_INFO* id) {
   return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
          GetFileInformationByHandleEx(handle, FileIdInfo, id, sizeof *id);
+}
+
+// NtQueryDirectoryFile, which Win32 offers no name-filtered form of.
+using QueryDirectoryFile = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
+                                            PIO_STATUS_BLOCK, PVOID, ULONG,
+                                            FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING,
+                                            BOOLEAN);
+constexpr int kFileIdBothDirectoryInformation = 37;
+
+QueryDirectoryFile DirectoryQuery() {
+  static const QueryDirectoryFile query = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    FARPROC proc = ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryDirectoryFile") : nullptr;
+    return reinterpret_cast<QueryDirectoryFile>(reinterpret_cast<void (*)()>(proc));
+  }();
+  return query;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Whether the folder entry that path names is the file with this index,
+// itself and not a link to it. The entry is looked up in its folder, not
+// opened: under Wine every closed handle of a file that the process holds
+// a lock on keeps its host descriptor until the lock goes, so an open per
+// entry runs out of descriptors after some thousands of entries. The
+// folder's volume is not asked for, which under Wine costs a round trip to
+// its mount manager: the same index on another volume needs the folder
+// itself swapped, and the entry still goes into the run's own file only.
+bool PathNamesFile(const char* path, unsigned long long index) {
+  QueryDirectoryFile query = DirectoryQuery();
+  if (query == nullptr) return false;
+  // The code page CreateFileA would take the name in; room for "X:." too.
+  wchar_t folder[kPathSize + 2];
+  int length = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, path, -1, folder,
+                                   static_cast<int>(kPathSize));
+  if (length <= 1) return false;
+  std::size_t end = static_cast<std::size_t>(length) - 1;
+  std::size_t leaf = end;
+  while (leaf > 0 && !IsSeparator(folder[leaf - 1])) --leaf;
+  if (leaf == 0 && end >= 2 && folder[1] == L':') leaf = 2;
+  wchar_t name[kPathSize];
+  std::size_t name_length = end - leaf;
+  if (name_length == 0) return false;
+  std::memcpy(name, folder + leaf, name_length * sizeof(wchar_t));
+  // A wildcard would match other names; CreateFileA refuses them anyway.
+  for (std::size_t i = 0; i < name_length; ++i) {
+    if (std::wcschr(L"*?<>\"", name[i]) != nullptr) return false;
+  }
+  // The folder keeps its separator, since C:\ alone is the root; a bare
+  // name's folder is the current one, on its drive if one is named.
+  if (leaf == 0 || folder[leaf - 1] == L':') folder[leaf++] = L'.';
+  folder[leaf] = L'\0';
+
+  HANDLE dir = CreateFileW(folder, FILE_LIST_DIRECTORY, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (dir == INVALID_HANDLE_VALUE) return false;
+  UNICODE_STRING mask;
+  mask.Buffer = name;
+  mask.Length = static_cast<USHORT>(name_length * sizeof(wchar_t));
+  mask.MaximumLength = mask.Length;
+  // One entry and its name, which is no longer than the one asked for.
+  alignas(FILE_ID_BOTH_DIR_INFO) unsigned char found[sizeof(FILE_ID_BOTH_DIR_INFO) + sizeof name];
+  IO_STATUS_BLOCK status_block;
+  FILE_ID_BOTH_DIR_INFO entry;
+  bool same = query(dir, nullptr, nullptr, nullptr, &status_block, found, sizeof found,
+                    static_cast<FILE_INFORMATION_CLASS>(kFileIdBothDirectoryInformation), TRUE,
+                    &mask, TRUE) == 0;
+  if (same) {
+    std::memcpy(&entry, found, sizeof entry);
+    same = static_cast<unsigned long long>(entry.FileId.QuadPart) == index &&
+           (entry.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  }
+  (void)CloseHandle(dir);
+  return same;
 }
 
 }  // namespace
@@ -129,6 +207,27 @@ int LockReport(int handle) {
                     0, &where)
              ? 1
              : 0;
+}
+
+int OpenReportEntry(int held, const ReportFile& held_file, const char* path, ReportFile* file) {
+  // The entry goes in through the held handle itself, which appends and is
+  // never closed meanwhile: under Wine, even the close of a copy of it costs
+  // as much as the rest of the entry. The held handle tells the file's
+  // attributes as they are now; a file deleted while held (pending until
+  // its last handle goes) takes no more entries.
+  HANDLE report = OsHandle(held);
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(report, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(report, FileStandardInfo, &standard, sizeof standard) ||
+      standard.DeletePending || !PathNamesFile(path, held_file.index)) {
+    return -1;
+  }
+  *file = held_file;
+  file->links = standard.NumberOfLinks;
+  file->size = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
+  file->read_only = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return held;
 }
 
 int TruncateReport(int handle, unsigned long long size) {

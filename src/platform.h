@@ -52,6 +52,13 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file);
 // handle stays open, without waiting. Returns 1, or 0 when another handle
 // holds it or locking fails.
 int LockReport(int handle);
+// Opens the report for one entry: a handle for WriteOutput on the file at
+// path, described in *file as OpenReport does, or -1. held is the run's own
+// handle on its report, locked, and held_file that file as OpenReport
+// described it. A system may hand back held itself instead of opening path,
+// and then only while path still names that file; any other handle is the
+// caller's to close with CloseOutput.
+int OpenReportEntry(int held, const ReportFile& held_file, const char* path, ReportFile* file);
 // Cuts the file back to size bytes. Returns 1, or 0 on failure.
 int TruncateReport(int handle, unsigned long long size);
 // Writes all size bytes. Returns 1, or 0 on a write error.
