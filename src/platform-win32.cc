@@ -80,6 +80,19 @@ QueryDirectoryFile DirectoryQuery() {
   return query;
 }
 
+// The same question asked by opening the path, for a folder that may be
+// entered but not listed. That costs Wine a descriptor per entry, but Wine
+// shows no such folder to the run.
+bool OpenedPathNamesFile(const char* path, unsigned long long index) {
+  HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool same = DescribeDiskFile(handle, &info) && Join(info.nFileIndexHigh, info.nFileIndexLow) == index;
+  (void)CloseHandle(handle);
+  return same;
+}
+
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Whether the folder entry that path names is the file with this index,
@@ -117,7 +130,9 @@ bool PathNamesFile(const char* path, unsigned long long index) {
 
   HANDLE dir = CreateFileW(folder, FILE_LIST_DIRECTORY, kShareAll, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (dir == INVALID_HANDLE_VALUE) return false;
+  if (dir == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_ACCESS_DENIED && OpenedPathNamesFile(path, index);
+  }
   UNICODE_STRING mask;
   mask.Buffer = name;
   mask.Length = static_cast<USHORT>(name_length * sizeof(wchar_t));
