@@ -28,3 +28,5 @@ void FlushEcho() {
   }
   stretch_start = stretch_end = nullptr;
 }
+
+void ConsoleEcho::Print(const char* text) { PrintLine(text); }

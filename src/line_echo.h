@@ -11,9 +11,19 @@
 #define SCENCHECK_LINE_ECHO_H_
 
 #include "line_reader.h"
+#include "scenario_check.h"
 
 void EchoLine(const ScenarioLine& line);
 // Prints the pending stretch; the reader's bytes may move after it.
 void FlushEcho();
+
+// scencheck's echo: the process's one console. A check given it echoes as
+// above, through direct calls; any other echo costs a call per line.
+class ConsoleEcho final : public CheckEcho {
+ public:
+  void Print(const char* text) override;
+  void Line(const ScenarioLine& line) override { EchoLine(line); }
+  void Flush() override { FlushEcho(); }
+};
 
 #endif  // SCENCHECK_LINE_ECHO_H_

@@ -384,12 +384,4 @@ std::uint64_t ByteHash::Value() const {
   return h;
 }
 
-const char* MendFaultText(MendFault fault) {
-  switch (fault) {
-    case MendFault::kCommentFullWidth: return kTextCommentFullWidthUtf8;
-    case MendFault::kBlankBeforeCommand: return kTextBlankBeforeCommandUtf8;
-    case MendFault::kCommandFullWidth: return kTextCommandFullWidthUtf8;
-    case MendFault::kCommandNotAtStart: return kTextCommandNotAtStartUtf8;
-  }
-  return "";
-}
+const char* MendFaultText(MendFault fault) { return FaultOf(fault).utf8; }
