@@ -29,4 +29,9 @@ void FlushEcho() {
   stretch_start = stretch_end = nullptr;
 }
 
-void ConsoleEcho::Print(const char* text) { PrintLine(text); }
+const CheckEcho kConsoleEcho = {
+    [](void*, const char* text) { PrintLine(text); },
+    [](void*, const ScenarioLine& line) { EchoLine(line); },
+    [](void*) { FlushEcho(); },
+    nullptr,
+};

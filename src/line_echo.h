@@ -19,11 +19,6 @@ void FlushEcho();
 
 // scencheck's echo: the process's one console. A check given it echoes as
 // above, through direct calls; any other echo costs a call per line.
-class ConsoleEcho final : public CheckEcho {
- public:
-  void Print(const char* text) override;
-  void Line(const ScenarioLine& line) override { EchoLine(line); }
-  void Flush() override { FlushEcho(); }
-};
+extern const CheckEcho kConsoleEcho;
 
 #endif  // SCENCHECK_LINE_ECHO_H_

@@ -12,25 +12,8 @@ constexpr char kCommentMark = '/';
 constexpr char kFullWidthCommentMark[] = "\x81\x5e";  // ／
 constexpr char kCommandMark = '#';
 constexpr char kFullWidthCommandMark[] = "\x81\x94";  // ＃
-
-// The first bytes a rule may claim a line by: the marks, the space and the
-// line feed of blank and indented lines, and 0x81, the lead byte of ／ and ＃.
-struct RuleStarts {
-  bool may_claim[256] = {};
-  constexpr RuleStarts() {
-    for (unsigned char c : {'/', '#', ' ', '\n', '\x81'}) may_claim[c] = true;
-  }
-};
-constexpr RuleStarts kRuleStarts;
-
-// Most lines are dialogue or narration, which no rule claims; their first
-// byte, or two after 0x81, says so at once, so that they cost a branch or two.
-bool IsPlainLine(std::string_view line) {
-  if (line.empty()) return false;  // blank
-  unsigned char first = static_cast<unsigned char>(line[0]);
-  if (first != 0x81) return !kRuleStarts.may_claim[first];
-  return line.size() < 2 || (line[1] != kFullWidthCommentMark[1] && line[1] != kFullWidthCommandMark[1]);
-}
+static_assert(kFullWidthCommentMark[1] == kFullWidthCommentSecond, "one comment mark");
+static_assert(kFullWidthCommandMark[1] == kFullWidthCommandSecond, "one command mark");
 
 // Only spaces count as indentation: a tab or a full-width space before the
 // mark makes a first token that does not start with it. The count of the

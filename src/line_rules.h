@@ -6,12 +6,37 @@
 #ifndef SCENCHECK_LINE_RULES_H_
 #define SCENCHECK_LINE_RULES_H_
 
+#include <string_view>
+
 #include "scenario_check.h"
 
 // Result of a line rule.
 inline constexpr int kRuleClaimed = 1;   // the line is the rule's; nothing more is examined
 inline constexpr int kRuleNone = 0;      // not the rule's concern; the line goes on
 inline constexpr int kRuleFault = -1;    // the rule found its fault and wrote its entry
+
+// The second bytes of ／ and ＃ after their lead byte 0x81.
+inline constexpr char kFullWidthCommentSecond = '\x5e';
+inline constexpr char kFullWidthCommandSecond = '\x94';
+
+// The first bytes a rule may claim a line by: the marks, the space and the
+// line feed of blank and indented lines, and 0x81, the lead byte of ／ and ＃.
+struct RuleStarts {
+  bool may_claim[256] = {};
+  constexpr RuleStarts() {
+    for (unsigned char c : {'/', '#', ' ', '\n', '\x81'}) may_claim[c] = true;
+  }
+};
+inline constexpr RuleStarts kRuleStarts;
+
+// Most lines are dialogue or narration, which no rule claims; their first
+// byte, or two after 0x81, says so at once, so that they cost a branch or two.
+inline bool IsPlainLine(std::string_view line) {
+  if (line.empty()) return false;  // blank
+  unsigned char first = static_cast<unsigned char>(line[0]);
+  if (first != 0x81) return !kRuleStarts.may_claim[first];
+  return line.size() < 2 || (line[1] != kFullWidthCommentSecond && line[1] != kFullWidthCommandSecond);
+}
 
 // CheckLine: runs the three stages on one line and writes the line record
 // after a fault. Returns the result of the stage that decided the line: a

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The process's one check. Not a local: a local with a destructor would
+// need the C++ runtime's unwinding, which scencheck does without.
+ScenarioCheck console_check(&kConsoleEcho);
+
 void EchoArguments(int argc, char* argv[]) {
   char echo[kTextSize];
   for (int i = 0; i < argc; ++i) {
@@ -30,9 +34,7 @@ int RunCheck(int argc, char* argv[]) {
     FlushConsole();
     return 0;
   }
-  ConsoleEcho echo;
-  ScenarioCheck check(&echo);
-  const int passed = check.Run(argv[1], CheckReport::kWrite);
+  const int passed = console_check.Run(argv[1], CheckReport::kWrite);
   FlushConsole();
   return passed && !console_is_script ? 0 : 1;
 }

@@ -1,15 +1,30 @@
 #include "scenario_check.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "check_path.h"
 #include "messages.h"
 
-ScenarioCheck::ScenarioCheck(CheckEcho* echo, FindingSink* sink)
-    : echo_(echo), sink_(sink), reader_(new LineReader) {}
+namespace {
 
-ScenarioCheck::~ScenarioCheck() { ReleaseCheckFile(); }
+LineReader* NewReader() {
+  void* room = std::malloc(sizeof(LineReader));
+  return room != nullptr ? new (room) LineReader : nullptr;
+}
+
+}  // namespace
+
+ScenarioCheck::ScenarioCheck(const CheckEcho* echo, FindingSink* sink)
+    : echo_(echo), sink_(sink), reader_(NewReader()) {}
+
+// The report is let go by Run, or by the caller that made it: a close in a
+// destructor would need the C++ runtime's unwinding, which scencheck does
+// without (close may be a thread's cancellation point).
+ScenarioCheck::~ScenarioCheck() { std::free(reader_); }  // trivially destructible
 
 void ScenarioCheck::Print(const char* text) {
-  if (echo_ != nullptr) echo_->Print(text);
+  if (echo_ != nullptr && echo_->print != nullptr) echo_->print(echo_->context, text);
 }
 
 int ScenarioCheck::Run(const char* path, CheckReport report, ReadBytesFn read, void* source) {

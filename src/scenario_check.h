@@ -6,7 +6,6 @@
 #define SCENCHECK_SCENARIO_CHECK_H_
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 
 #include "faults.h"
@@ -38,15 +37,15 @@ class FindingSink {
   virtual void Found(const Finding& finding) = 0;
 };
 
-// What a check shows on a console: its texts, and each line as read.
-class CheckEcho {
- public:
-  virtual ~CheckEcho() = default;
-  virtual void Print(const char* text) = 0;
+// What a check shows on a console: its texts, and each line as read. Plain
+// function pointers, so that scencheck needs no C++ runtime library for it.
+struct CheckEcho {
+  void (*print)(void* context, const char* text);
   // The line's bytes are valid only during the call.
-  virtual void Line(const ScenarioLine& line) = 0;
+  void (*line)(void* context, const ScenarioLine& line);
   // At the end of the scan: anything held goes out.
-  virtual void Flush() = 0;
+  void (*flush)(void* context);
+  void* context;
 };
 
 // How a run of the check ended.
@@ -63,7 +62,9 @@ enum class CheckReport { kWrite, kNone };
 class ScenarioCheck {
  public:
   // Both may be null; they must outlive the check's runs.
-  explicit ScenarioCheck(CheckEcho* echo = nullptr, FindingSink* sink = nullptr);
+  explicit ScenarioCheck(const CheckEcho* echo = nullptr, FindingSink* sink = nullptr);
+  // Does not let a report go: Run does, and whoever calls MakeCheckFile
+  // calls ReleaseCheckFile.
   ~ScenarioCheck();
   ScenarioCheck(const ScenarioCheck&) = delete;
   ScenarioCheck& operator=(const ScenarioCheck&) = delete;
@@ -111,7 +112,7 @@ class ScenarioCheck {
   int BlankFlag = 0;
   // The report's path; set before the first entry.
   char CheckFilePath[kPathSize] = {};
-  // Pieces read so far: the report's numbering.
+  // Pieces read by the last scan: the report's numbering.
   unsigned long long LineCount = 0;
 
  private:
@@ -121,10 +122,8 @@ class ScenarioCheck {
   void WriteLineRecord(unsigned long long number, std::string_view line);
   void EmitFinding(unsigned long long number);
   int CheckBlankBeforeCommand(std::string_view line);
-  template <typename Echo>
-  int ScanWith(ReadBytesFn read, void* source, Echo* echo);
 
-  CheckEcho* echo_;
+  const CheckEcho* echo_;
   FindingSink* sink_;
   bool writes_report_ = true;
   CheckFailure failure_ = CheckFailure::kNone;
@@ -139,7 +138,9 @@ class ScenarioCheck {
   unsigned long long blank_first_ = 0;
   unsigned long long blank_last_ = 0;
   Finding pending_ = {};
-  std::unique_ptr<LineReader> reader_;  // its block is too large for the stack
+  // Its block is too large for a stack. Taken from malloc, not new, so
+  // that scencheck links no C++ runtime library; null if none was to be had.
+  LineReader* reader_;
 };
 
 #endif  // SCENCHECK_SCENARIO_CHECK_H_

@@ -11,17 +11,6 @@ long ReadFromInput(void* source, char* buffer, std::size_t size) {
   return ReadInput(*static_cast<int*>(source), buffer, size);
 }
 
-// A check without an echo: the scan's calls to it cost nothing.
-struct NoEcho {
-  void Line(const ScenarioLine&) {}
-  void Flush() {}
-};
-
-// Only the console's echo keeps lines in the reader's block past their call.
-using RefillFn = void (*)();
-RefillFn BeforeRefill(ConsoleEcho*) { return FlushEcho; }
-RefillFn BeforeRefill(void*) { return nullptr; }
-
 }  // namespace
 
 int ScenarioCheck::ReadSce(const char* path) { return ReadSce(path, nullptr, nullptr); }
@@ -55,38 +44,47 @@ int ScenarioCheck::ReadSce(const char* path, ReadBytesFn read, void* source) {
 }
 
 int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
-  LineCount = 0;
-  line_ = 1;
-  piece_ = 0;
-  // The echo is known once per scan, so that scencheck's own echo is called
-  // directly for each line.
-  if (echo_ == nullptr) {
-    NoEcho none;
-    return ScanWith(read, source, &none);
-  }
-  if (auto* console = dynamic_cast<ConsoleEcho*>(echo_)) return ScanWith(read, source, console);
-  return ScanWith(read, source, echo_);
-}
-
-template <typename Echo>
-int ScenarioCheck::ScanWith(ReadBytesFn read, void* source, Echo* echo) {
-  LineReader* reader = reader_.get();
-  StartLineReader(reader, read, source, BeforeRefill(echo));
+  LineReader* reader = reader_;
+  if (reader == nullptr) return 0;  // no memory to read with
+  // scencheck's own echo is called directly for each line, any other
+  // through its pointer. One loop for all, so that the reader's per-line
+  // path is inlined into it.
+  const bool console = echo_ == &kConsoleEcho;
+  const CheckEcho* other = console || echo_ == nullptr || echo_->line == nullptr ? nullptr : echo_;
+  // Only the console's echo keeps lines in the reader's block past their call.
+  StartLineReader(reader, read, source, console ? FlushEcho : nullptr);
   ScenarioLine line;
+  unsigned long long number = 0;
+  unsigned long long editor_line = 1;
+  unsigned long long piece = 0;
   long got;
   while ((got = ReadLine(reader, &line)) > 0) {
-    ++LineCount;
-    echo->Line(line);
-    CheckLine(line.text, LineCount);
+    ++number;
+    if (console) {
+      EchoLine(line);
+    } else if (other != nullptr) {
+      other->line(other->context, line);
+    }
+    // Plain lines, nearly all, need no more than this; the rest learn
+    // where they stand for a finding.
+    if (IsPlainLine(line.text)) {
+      BlankFlag = 0;
+    } else {
+      line_ = editor_line;
+      piece_ = piece;
+      CheckLine(line.text, number);
+    }
     // An editor ends a line at a line feed only: a piece of a long line
     // or a lone CR goes on the same line.
-    if (line.bytes[line.size - 1] == '\n') {
-      ++line_;
-      piece_ = 0;
-    } else {
-      ++piece_;
-    }
+    const bool ends = line.bytes[line.size - 1] == '\n';
+    editor_line += ends ? 1 : 0;
+    piece = ends ? 0 : piece + 1;
   }
-  echo->Flush();
+  LineCount = number;
+  if (console) {
+    FlushEcho();
+  } else if (echo_ != nullptr && echo_->flush != nullptr) {
+    echo_->flush(echo_->context);
+  }
   return got == 0 ? 1 : 0;
 }

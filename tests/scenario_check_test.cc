@@ -23,13 +23,14 @@ class Collect : public FindingSink {
 };
 
 // What a console would show, kept apart: texts and lines.
-class RecordEcho : public CheckEcho {
- public:
-  void Print(const char* text) override { printed.emplace_back(text); }
-  void Line(const ScenarioLine& line) override { lines.emplace_back(line.text); }
-  void Flush() override {}
+struct RecordEcho {
   std::vector<std::string> printed;
   std::vector<std::string> lines;
+  CheckEcho echo{[](void* self, const char* text) { static_cast<RecordEcho*>(self)->printed.emplace_back(text); },
+                 [](void* self, const ScenarioLine& line) {
+                   static_cast<RecordEcho*>(self)->lines.emplace_back(line.text);
+                 },
+                 nullptr, this};
 };
 
 std::string Describe(const std::vector<Finding>& findings) {
@@ -217,7 +218,7 @@ TEST_P(FailureTest, IsAValueAndAConsoleText) {
   if (c.entries_lost) MakeDirectory(dir / "s_check.txt");  // no report can be made
   RecordEcho echo;
   Collect sink;
-  ScenarioCheck check(&echo, &sink);
+  ScenarioCheck check(&echo.echo, &sink);
   FakeSource fake{c.script != nullptr ? c.script : "", 3, c.fail_read, 0};
   const bool from_source = c.script != nullptr && c.path_padding == 0;
   EXPECT_EQ(check.Run(path.c_str(), c.report, from_source ? ReadFake : nullptr, &fake), 0);
@@ -239,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, FailureTest, testing::ValuesIn(kFailureCases),
 
 TEST(ScenarioCheckEcho, AnyEchoSeesEveryLineAsRead) {
   RecordEcho echo;
-  ScenarioCheck check(&echo);
+  ScenarioCheck check(&echo.echo);
   FakeSource fake{"a\r\nb\n" + kPiece + "c", 5, false, 0};
   EXPECT_EQ(check.Run("s.txt", CheckReport::kNone, ReadFake, &fake), 1);
   EXPECT_EQ(echo.lines, (std::vector<std::string>{"a\n", "b\n", kPiece, "c"}));

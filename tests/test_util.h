@@ -83,8 +83,7 @@ class ReportTest : public testing::Test {
 
   TempDir dir_;
   // Writes its report at ReportPath(); echoes to the console.
-  ConsoleEcho echo_;
-  ScenarioCheck check_{&echo_};
+  ScenarioCheck check_{&kConsoleEcho};
 };
 
 #endif  // SCENCHECK_TESTS_TEST_UTIL_H_
