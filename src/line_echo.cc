@@ -29,9 +29,12 @@ void FlushEcho() {
   stretch_start = stretch_end = nullptr;
 }
 
-const CheckEcho kConsoleEcho = {
-    [](void*, const char* text) { PrintLine(text); },
-    [](void*, const ScenarioLine& line) { EchoLine(line); },
-    [](void*) { FlushEcho(); },
-    nullptr,
-};
+namespace {
+
+void PrintToConsole(void*, const char* text) { PrintLine(text); }
+void EchoToConsole(void*, const ScenarioLine& line) { EchoLine(line); }
+void FlushToConsole(void*) { FlushEcho(); }
+
+}  // namespace
+
+extern const CheckEcho kConsoleEcho = {PrintToConsole, EchoToConsole, FlushToConsole, nullptr};

@@ -8,14 +8,14 @@
 
 namespace {
 
-LineReader* NewReader() {
+LineReader* NewReader() noexcept {
   void* room = std::malloc(sizeof(LineReader));
   return room != nullptr ? new (room) LineReader : nullptr;
 }
 
 }  // namespace
 
-ScenarioCheck::ScenarioCheck(const CheckEcho* echo, FindingSink* sink)
+ScenarioCheck::ScenarioCheck(const CheckEcho* echo, FindingSink* sink) noexcept
     : echo_(echo), sink_(sink), reader_(NewReader()) {}
 
 // The report is let go by Run, or by the caller that made it: a close in a

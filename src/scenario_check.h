@@ -62,7 +62,7 @@ enum class CheckReport { kWrite, kNone };
 class ScenarioCheck {
  public:
   // Both may be null; they must outlive the check's runs.
-  explicit ScenarioCheck(const CheckEcho* echo = nullptr, FindingSink* sink = nullptr);
+  explicit ScenarioCheck(const CheckEcho* echo = nullptr, FindingSink* sink = nullptr) noexcept;
   // Does not let a report go: Run does, and whoever calls MakeCheckFile
   // calls ReleaseCheckFile.
   ~ScenarioCheck();
