@@ -57,6 +57,22 @@ struct RunResult {
 
 bool OnWindowsLeg();
 
+// Whether this build runs under AddressSanitizer, whose runs cost more and
+// keep freed memory, and whose leak check needs a process of its own.
+constexpr bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 // A file name as the host must spell it for the tool to see its CP932 bytes.
 // Under Wine a CP932 name shows on the host in its UTF-8 form, and the
 // backslash is a separator: there the name stays UTF-8, with '/' for '\'.

@@ -49,13 +49,7 @@ TEST(SlowHostileBytes, OneGibibyteLineWithoutLineEnd) {
 // 100,000 scripts in one folder: the output streams in order and memory
 // stays with the folder's names.
 TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
-#endif
-#endif
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "under the sanitizers each of the 100,000 starts costs too much";
   TempDir dir;
   MakeDirectory(dir / "g");
   const int count = 100000;

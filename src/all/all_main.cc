@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "all_platform.h"
 #include "check_path.h"
+#include "check_process.h"
+#include "console_io.h"
+#include "files.h"
 #include "job_runner.h"
 #include "key_wait.h"
 #include "options.h"

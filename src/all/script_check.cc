@@ -6,7 +6,8 @@
 #include <iterator>
 #include <memory>
 
-#include "all_platform.h"
+#include "check_process.h"
+#include "files.h"
 #include "line_map.h"
 #include "messages.h"
 #include "platform.h"

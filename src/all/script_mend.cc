@@ -1,7 +1,9 @@
 #include "script_mend.h"
 
-#include "all_platform.h"
+#include "code_page.h"
+#include "files.h"
 #include "platform.h"
+#include "replace_file.h"
 #include "text.h"
 #include "unified_diff.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "all_platform.h"
+#include "files.h"
 
 enum class ItemKind {
   kScript,         // to be checked

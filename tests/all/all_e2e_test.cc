@@ -342,6 +342,11 @@ TEST(AllEndToEnd, ProcessLimit) {
     RunOptions options;
     options.program = "scencheck-all";
     options.wrapper = AsNobody();
+    // The leak check at exit starts a tracer, which the limit refuses.
+    if (UnderAddressSanitizer()) {
+      options.wrapper.insert(options.wrapper.end(),
+                             {"env", "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1"});
+    }
     options.wrapper.insert(options.wrapper.end(),
                            {"prlimit", "--nproc=" + std::to_string(room == 0 ? 1 : NobodysTasks() + 1 + room)});
     options.tool_dir = NobodysToolDir();
@@ -630,13 +635,7 @@ TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
 // times its size.
 TEST(AllFix, DiffOfALongLineInBoundedMemory) {
   if (OnWindowsLeg()) GTEST_SKIP() << "Wine's own memory would swamp the figure";
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
-#endif
-#endif
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
   TempDir dir;
   WriteBytes(dir / "small.txt", "\r\n#a\r\n");
   RunResult small = RunScencheckAll(dir.path(), {"--diff", "small.txt"});

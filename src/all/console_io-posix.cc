@@ -1,0 +1,54 @@
+// POSIX implementation of console_io.h.
+#include "console_io.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "os-posix.h"
+#include "replace_file.h"
+
+using os::WriteAll;
+
+namespace {
+
+// Removes the new files of the mends in progress, then ends the process as
+// the signal would have. Async-signal-safe: RemoveNewFilesOnEnd, sigaction,
+// raise.
+void EndOnSignal(int signal_number) {
+  RemoveNewFilesOnEnd();
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  (void)sigemptyset(&fallback.sa_mask);
+  (void)sigaction(signal_number, &fallback, nullptr);
+  // Held back until the handler returns, then the default ends the run.
+  (void)raise(signal_number);
+}
+
+}  // namespace
+
+void InitAllPlatform() {
+  (void)signal(SIGPIPE, SIG_IGN);
+  // A file-size limit makes a write fail with EFBIG: the run says so.
+  (void)signal(SIGXFSZ, SIG_IGN);
+  struct sigaction on_end = {};
+  on_end.sa_handler = EndOnSignal;
+  (void)sigfillset(&on_end.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    struct sigaction old = {};
+    // A signal ignored when the run began (nohup, a background job) stays so.
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    (void)sigaction(signal_number, &on_end, nullptr);
+  }
+}
+
+std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+int WriteResults(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
+
+int WriteErrors(const char* bytes, std::size_t size) { return WriteAll(STDERR_FILENO, bytes, size); }
+
+ConsoleFacts ReadConsoleFacts() { return {false, 0, false}; }
+
+void WaitForKey(const char* /*prompt*/) {}

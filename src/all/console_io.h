@@ -1,0 +1,37 @@
+// scencheck-all's process and console: its set-up against signals and
+// console events, its arguments, its writes to standard output and error,
+// and the key wait. console_io-posix.cc and console_io-win32.cc implement
+// what differs by system, console_io.cc the rest.
+#ifndef SCENCHECK_ALL_CONSOLE_IO_H_
+#define SCENCHECK_ALL_CONSOLE_IO_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "key_wait.h"
+
+// Readies the process: a closed output pipe or a file-size limit must be a
+// write error, not the end of the process; an interruption (SIGINT, SIGTERM,
+// Ctrl-C, the console closed) removes the new file of every mend in
+// progress, then ends the run as it would have.
+void InitAllPlatform();
+
+// The arguments after the program's name, as display text.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]);
+
+unsigned CoreCount();
+
+// Writes to standard output: UTF-8 bytes, or Unicode to a Windows console.
+// Returns 0 when not everything could be written.
+int WriteResults(const char* bytes, std::size_t size);
+// Writes to standard error, as WriteResults does to standard output.
+int WriteErrors(const char* bytes, std::size_t size);
+// One line to standard error.
+void WriteDiagnostic(const std::string& line);
+
+ConsoleFacts ReadConsoleFacts();
+// Shows prompt (UTF-8) and waits for one key.
+void WaitForKey(const char* prompt);
+
+#endif  // SCENCHECK_ALL_CONSOLE_IO_H_

@@ -1,0 +1,119 @@
+// POSIX implementation of files.h.
+#include "files.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "os-posix.h"
+
+using os::FolderOf;
+using os::Identity;
+using os::Reason;
+
+namespace {
+
+// What an entry is, its link not followed: the walk follows no link. 0, or
+// the error that kept it from being examined.
+int KindOf(const std::string& path, EntryKind* kind) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  *kind = S_ISDIR(st.st_mode) ? EntryKind::kFolder
+          : S_ISREG(st.st_mode) ? EntryKind::kFile
+                                : EntryKind::kSkipped;
+  return 0;
+}
+
+}  // namespace
+
+PathFacts StatPath(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {PathKind::kMissing, "", Reason(errno)};
+  if (S_ISREG(st.st_mode)) return {PathKind::kFile, Identity(st), ""};
+  if (S_ISDIR(st.st_mode)) return {PathKind::kFolder, Identity(st), ""};
+  return {PathKind::kOther, "", ""};
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) {
+    *reason = "cannot read the folder: " + Reason(errno);
+    return false;
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* e = readdir(dir);
+    if (e == nullptr) {
+      error = errno;
+      break;
+    }
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry{name, EntryKind::kUnknown, ""};
+    int failed = KindOf(JoinPath(path, name), &entry.kind);
+    if (failed == ENOENT) continue;
+    // Its ancestors were searched to open it: the folder itself may be read
+    // but not searched, so none of its entries can be examined.
+    if (failed == EACCES) {
+      (void)closedir(dir);
+      *reason = "cannot search the folder: " + Reason(EACCES);
+      return false;
+    }
+    if (failed != 0) entry.reason = Reason(failed);
+    entries->push_back(std::move(entry));
+  }
+  (void)closedir(dir);
+  if (error != 0) {
+    *reason = "cannot read the folder: " + Reason(error);
+    return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+bool ToToolPath(const std::string& path, std::string* tool_path) {
+  *tool_path = path;
+  return true;
+}
+
+std::string ToDisplayPath(const std::string& tool_path) { return tool_path; }
+
+std::string ReportKey(const std::string& tool_report_path) {
+  std::size_t slash = tool_report_path.rfind('/');
+  std::string name = slash == std::string::npos ? tool_report_path : tool_report_path.substr(slash + 1);
+  struct stat st;
+  if (stat(FolderOf(tool_report_path).c_str(), &st) != 0) return "path:" + tool_report_path;
+  return "id:" + Identity(st) + "/" + name;
+}
+
+int OpenDisplayPath(const std::string& path, std::string* reason) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *reason = Reason(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    (void)close(fd);
+    *reason = "not a regular file";
+    return -1;
+  }
+  return fd;
+}
+
+bool SeekInput(int handle, unsigned long long offset) {
+  return lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}

@@ -1,0 +1,133 @@
+// Windows implementation of files.h. The program works in UTF-16 with the
+// system and in UTF-8 inside; scencheck is handed its script in the ANSI
+// code page, which is all it reads.
+#include "files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "code_page-win32.h"
+#include "os-win32.h"
+
+using os::Identity;
+using os::OpenForFacts;
+using os::Reason;
+using os::Utf8;
+using os::Wide;
+using os::Widen;
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+PathFacts StatPath(const std::string& path) {
+  if (path.empty()) return {PathKind::kMissing, "", Reason(ERROR_FILE_NOT_FOUND)};
+  HANDLE file = OpenForFacts(Wide(path));
+  if (file == INVALID_HANDLE_VALUE) return {PathKind::kMissing, "", Reason(GetLastError())};
+  PathFacts facts{PathKind::kOther, "", ""};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
+    facts.id = Identity(file);
+  }
+  (void)CloseHandle(file);
+  return facts;
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
+  std::wstring pattern = Wide(JoinPath(path, "*"));
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;  // nothing in it
+    // Past MAX_PATH the system calls a folder not found; say why.
+    if (error == ERROR_PATH_NOT_FOUND &&
+        GetFullPathNameW(pattern.c_str(), 0, nullptr, nullptr) > MAX_PATH) {
+      error = ERROR_FILENAME_EXCED_RANGE;
+    }
+    *reason = "cannot read the folder: " + Reason(error);
+    return false;
+  }
+  do {
+    std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    DWORD a = found.dwFileAttributes;
+    EntryKind kind = EntryKind::kFile;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+      // A symbolic link or junction to a folder is not entered.
+      kind = (a & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::kSkipped : EntryKind::kFolder;
+    } else if ((a & FILE_ATTRIBUTE_REPARSE_POINT) && found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+      // Nor is a link to a file followed; other reparse points (cloud
+      // placeholders, deduplicated files) are files.
+      kind = EntryKind::kSkipped;
+    }
+    entries->push_back({Utf8(name), kind, ""});
+  } while (FindNextFileW(find, &found));
+  DWORD error = GetLastError();
+  (void)FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) {
+    *reason = "cannot read the folder: " + Reason(error);
+    return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || IsSeparator(folder.back()) || folder.back() == ':') return folder + name;
+  return folder + "\\" + name;
+}
+
+bool ToToolPath(const std::string& path, std::string* tool_path) { return os::Utf8ToAnsi(path, tool_path); }
+
+std::string ToDisplayPath(const std::string& tool_path) { return Utf8(Widen(tool_path, CP_ACP)); }
+
+std::string ReportKey(const std::string& tool_report_path) {
+  std::wstring wide = Widen(tool_report_path, CP_ACP);
+  std::size_t sep = wide.find_last_of(L"\\/");
+  std::wstring folder;
+  std::wstring name;
+  if (sep != std::wstring::npos) {
+    folder = wide.substr(0, sep + 1);
+    name = wide.substr(sep + 1);
+  } else if (wide.size() >= 2 && wide[1] == L':') {
+    folder = wide.substr(0, 2);
+    name = wide.substr(2);
+  } else {
+    folder = L".";
+    name = wide;
+  }
+  // Names differ only where the file system's upper-casing tells them apart.
+  if (!name.empty()) (void)CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+  HANDLE handle = OpenForFacts(folder);
+  std::string id;
+  if (handle != INVALID_HANDLE_VALUE) {
+    id = Identity(handle);
+    (void)CloseHandle(handle);
+  }
+  if (id.empty()) return "path:" + Utf8(folder) + "|" + Utf8(name);
+  return "id:" + id + "/" + Utf8(name);
+}
+
+int OpenDisplayPath(const std::string& path, std::string* reason) {
+  int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    *reason = Reason(GetLastError());
+    return -1;
+  }
+  struct _stat64 st;
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    (void)_close(fd);
+    *reason = "not a regular file";
+    return -1;
+  }
+  return fd;
+}
+
+bool SeekInput(int handle, unsigned long long offset) {
+  auto to = static_cast<__int64>(offset);
+  return _lseeki64(handle, to, SEEK_SET) == to;
+}

@@ -1,0 +1,62 @@
+// scencheck-all's files and walk: what is at a path, a folder's entries,
+// the forms of a path, report keys, scripts opened for reading.
+// files-posix.cc and files-win32.cc implement it.
+//
+// Paths come in two forms. A display path is the program's own text: the
+// bytes given or found on POSIX, UTF-8 on Windows (which works in UTF-16).
+// A tool path is what scencheck is handed and opens: the same bytes on
+// POSIX, the ANSI code page on Windows.
+#ifndef SCENCHECK_ALL_FILES_H_
+#define SCENCHECK_ALL_FILES_H_
+
+#include <string>
+#include <vector>
+
+enum class PathKind { kFile, kFolder, kOther, kMissing };
+
+struct PathFacts {
+  PathKind kind;
+  std::string id;      // the file's identity, for kFile and kFolder
+  std::string reason;  // why, for kMissing
+};
+
+// What is at a display path, symbolic links followed.
+PathFacts StatPath(const std::string& path);
+
+// kSkipped: a symbolic link, a FIFO, a device, ...; kUnknown: the entry
+// could not be examined, and may be a script or a folder.
+enum class EntryKind { kFile, kFolder, kSkipped, kUnknown };
+
+struct FolderEntry {
+  std::string name;    // display text
+  EntryKind kind;
+  std::string reason;  // why, for kUnknown
+};
+
+// The entries of a folder, without "." and "..", in no order; an entry gone
+// since the listing is left out. Returns false with *reason set to the
+// whole reason when the folder cannot be read or searched.
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason);
+
+// A display path and a name in it.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The tool path of a display path; false when the ANSI code page cannot
+// hold every character of it.
+bool ToToolPath(const std::string& path, std::string* tool_path);
+// The display form of a tool path.
+std::string ToDisplayPath(const std::string& tool_path);
+
+// What makes two report paths the same file: the identity of the folder
+// they name and, within it, the name as the file system compares names.
+std::string ReportKey(const std::string& tool_report_path);
+
+// Opens a display path for reading raw bytes; the handle works with the
+// core's ReadInput and CloseInput. -1 with *reason set on failure.
+int OpenDisplayPath(const std::string& path, std::string* reason);
+
+// Goes to a byte offset of a handle from OpenDisplayPath, to read on from
+// there. false on failure.
+bool SeekInput(int handle, unsigned long long offset);
+
+#endif  // SCENCHECK_ALL_FILES_H_
