@@ -1,27 +1,17 @@
 #include "scenario_check.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "check_path.h"
 #include "messages.h"
 
-namespace {
-
-LineReader* NewReader() noexcept {
-  void* room = std::malloc(sizeof(LineReader));
-  return room != nullptr ? new (room) LineReader : nullptr;
-}
-
-}  // namespace
-
 ScenarioCheck::ScenarioCheck(const CheckEcho* echo, FindingSink* sink) noexcept
-    : echo_(echo), sink_(sink), reader_(NewReader()) {}
+    : echo_(echo), sink_(sink), block_(static_cast<char*>(std::malloc(kLineBlockSize))) {}
 
 // The report is let go by Run, or by the caller that made it: a close in a
 // destructor would need the C++ runtime's unwinding, which scencheck does
 // without (close may be a thread's cancellation point).
-ScenarioCheck::~ScenarioCheck() { std::free(reader_); }  // trivially destructible
+ScenarioCheck::~ScenarioCheck() { std::free(block_); }
 
 void ScenarioCheck::Print(const char* text) {
   if (echo_ != nullptr && echo_->print != nullptr) echo_->print(echo_->context, text);

@@ -138,9 +138,10 @@ class ScenarioCheck {
   unsigned long long blank_first_ = 0;
   unsigned long long blank_last_ = 0;
   Finding pending_ = {};
-  // Its block is too large for a stack. Taken from malloc, not new, so
-  // that scencheck links no C++ runtime library; null if none was to be had.
-  LineReader* reader_;
+  // The reader's block, too large for a stack; the reader itself is a
+  // local of the scan. Taken from malloc, not new, so that scencheck links
+  // no C++ runtime library; null if none was to be had.
+  char* block_;
 };
 
 #endif  // SCENCHECK_SCENARIO_CHECK_H_

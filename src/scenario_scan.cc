@@ -44,43 +44,39 @@ int ScenarioCheck::ReadSce(const char* path, ReadBytesFn read, void* source) {
 }
 
 int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
-  LineReader* reader = reader_;
-  if (reader == nullptr) return 0;  // no memory to read with
+  if (block_ == nullptr) return 0;  // no memory to read with
   // scencheck's own echo is called directly for each line, any other
   // through its pointer. One loop for all, so that the reader's per-line
   // path is inlined into it.
   const bool console = echo_ == &kConsoleEcho;
   const CheckEcho* other = console || echo_ == nullptr || echo_->line == nullptr ? nullptr : echo_;
-  // Only the console's echo keeps lines in the reader's block past their call.
-  StartLineReader(reader, read, source, console ? FlushEcho : nullptr);
+  // A local, whose address no call that stays a call sees, so that the
+  // loop may keep its fields in registers across the echo's copies. Only
+  // the console's echo keeps lines in the reader's block past their call.
+  LineReader reader;
+  StartLineReader(&reader, block_, read, source, console ? FlushEcho : nullptr);
   ScenarioLine line;
-  unsigned long long number = 0;
-  unsigned long long editor_line = 1;
-  unsigned long long piece = 0;
   long got;
-  while ((got = ReadLine(reader, &line)) > 0) {
-    ++number;
+  while ((got = ReadLine(&reader, &line)) > 0) {
     if (console) {
       EchoLine(line);
     } else if (other != nullptr) {
-      other->line(other->context, line);
+      // A copy: the line's own address, never taken, may stay in registers.
+      const ScenarioLine shown = line;
+      other->line(other->context, shown);
     }
-    // Plain lines, nearly all, need no more than this; the rest learn
-    // where they stand for a finding.
+    // Plain lines, nearly all, need no more than a look at their start;
+    // the rest learn where they stand for a finding.
     if (IsPlainLine(line.text)) {
       BlankFlag = 0;
     } else {
-      line_ = editor_line;
-      piece_ = piece;
-      CheckLine(line.text, number);
+      const LinePlace place = PlaceOfLastPiece(reader);
+      line_ = place.line;
+      piece_ = place.piece;
+      CheckLine(line.text, reader.pieces);
     }
-    // An editor ends a line at a line feed only: a piece of a long line
-    // or a lone CR goes on the same line.
-    const bool ends = line.bytes[line.size - 1] == '\n';
-    editor_line += ends ? 1 : 0;
-    piece = ends ? 0 : piece + 1;
   }
-  LineCount = number;
+  LineCount = reader.pieces;
   if (console) {
     FlushEcho();
   } else if (echo_ != nullptr && echo_->flush != nullptr) {

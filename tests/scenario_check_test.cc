@@ -81,6 +81,10 @@ const FindingCase kFindingCases[] = {
     {"mark_at_the_start_of_a_later_piece",
      "a\n" + kPiece + kPiece + Sjis("＃y\n\n#b\n"),
      {{kFullCommand, 4, 2, 2, 0, 2, 0, 0}, {kBlank, 6, 4, 0, 0, 2, 3, 3}}},
+    // Two long lines apart: the second's pieces count from its own start.
+    {"long_lines_apart",
+     kPiece + kPiece + kPiece + "\na\n" + kPiece + "  #y\n\n#b\n",
+     {{kIndent, 7, 3, 1, 0, 2, 0, 0}, {kBlank, 9, 5, 0, 0, 2, 4, 4}}},
     {"spaces_in_pieces",
      std::string(kLineMax + 3, ' ') + "\n  #a\n",
      {{kIndent, 3, 2, 0, 0, 2, 0, 0}}},
