@@ -44,6 +44,8 @@ LineReader Refill(LineReader reader) {
   if (reader.before_refill != nullptr) reader.before_refill();
   std::size_t rest = reader.end - reader.pos;
   std::memmove(reader.block, reader.block + reader.pos, rest);
+  // Only a cut piece that was the last handed out is still where the next starts.
+  reader.cut_end = reader.cut_end == reader.pos ? 0 : kNoCut;
   reader.pos = 0;
   reader.end = rest;
   while (reader.state == kReading && reader.end < kPieceWindow) {
@@ -59,11 +61,11 @@ LineReader Refill(LineReader reader) {
   return reader;
 }
 
-// A piece that ends without a line feed though more may follow.
+// A piece of kLineMax bytes at pos that ends without a line feed, though
+// more may follow.
 void CountCut(LineReader* reader) {
-  const unsigned long long number = reader->pieces + 1;
-  reader->cut_run = reader->last_cut + 1 == number ? reader->cut_run + 1 : 1;
-  reader->last_cut = number;
+  reader->cut_run = reader->cut_end == reader->pos ? reader->cut_run + 1 : 1;
+  reader->cut_end = reader->pos + kLineMax;
   ++reader->cut_pieces;
 }
 
@@ -78,7 +80,8 @@ void StartLineReader(LineReader* reader, char* block, ReadBytesFn read, void* so
   reader->state = kReading;
   reader->pos = reader->end = 0;
   reader->next_zero = reader->next_eot = 0;
-  reader->pieces = reader->cut_pieces = reader->last_cut = reader->cut_run = 0;
+  reader->cut_pieces = reader->cut_run = 0;
+  reader->cut_end = kNoCut;
 }
 
 long ReadLine(LineReader* reader, ScenarioLine* line) {
@@ -131,16 +134,17 @@ long ReadLine(LineReader* reader, ScenarioLine* line) {
   line->text = std::string_view(start, text_size);
   line->line_end_follows = line_end_follows;
   reader->pos += consumed;
-  ++reader->pieces;
   return static_cast<long>(size);
 }
 
-LinePlace PlaceOfLastPiece(const LineReader& reader) {
+LinePlace PlaceOfLastPiece(const LineReader& reader, const ScenarioLine& line,
+                           unsigned long long number) {
   // Every piece before this one that was not cut ended a line. The last
   // line of a script may end without a line feed too, but no piece follows it.
-  const bool cut = reader.last_cut == reader.pieces;
+  const bool cut = reader.cut_end == reader.pos;
+  const auto start = static_cast<std::size_t>(line.bytes - reader.block);
   const unsigned long long cut_before = reader.cut_pieces - (cut ? 1 : 0);
   const unsigned long long run_before =
-      cut ? reader.cut_run - 1 : (reader.last_cut + 1 == reader.pieces ? reader.cut_run : 0);
-  return {reader.pieces - cut_before, run_before};
+      cut ? reader.cut_run - 1 : (reader.cut_end == start ? reader.cut_run : 0);
+  return {number - cut_before, run_before};
 }

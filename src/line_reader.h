@@ -62,13 +62,15 @@ struct LineReader {
   // zero byte again only once the lines have passed it.
   std::size_t next_zero;  // the first zero byte at or after pos, or end
   std::size_t next_eot;   // the first 0x1A in the block, or end
-  unsigned long long pieces;  // handed out so far: the number of the last
   // Pieces cut short of a line feed, at kLineMax bytes, are rare: they are
   // counted as they are cut, so that a line that ends costs nothing to place.
   unsigned long long cut_pieces;  // cut so far
-  unsigned long long last_cut;    // the number of the last cut piece, or 0
-  unsigned long long cut_run;     // cut pieces in a row up to last_cut
+  unsigned long long cut_run;     // cut pieces in a row up to the last
+  std::size_t cut_end;  // where the last cut piece ends in block, or kNoCut
 };
+
+// A cut_end that no piece starts at.
+inline constexpr std::size_t kNoCut = ~std::size_t{0};
 
 // Where a piece lies for an editor: the line, from 1, that only line feeds
 // end, and which piece of it, from 0.
@@ -86,7 +88,9 @@ void StartLineReader(LineReader* reader, char* block, ReadBytesFn read, void* so
 // line cut short by the error is dropped.
 long ReadLine(LineReader* reader, ScenarioLine* line);
 
-// Where the piece the last ReadLine handed out lies.
-LinePlace PlaceOfLastPiece(const LineReader& reader);
+// Where the piece the last ReadLine handed out lies: line, numbered from 1
+// among all pieces read.
+LinePlace PlaceOfLastPiece(const LineReader& reader, const ScenarioLine& line,
+                           unsigned long long number);
 
 #endif  // SCENCHECK_LINE_READER_H_

@@ -80,6 +80,10 @@ int ScenarioCheck::CheckLine(std::string_view line, unsigned long long number) {
     BlankFlag = 0;
     return kRuleNone;
   }
+  return CheckRuleLine(line, number);
+}
+
+int ScenarioCheck::CheckRuleLine(std::string_view line, unsigned long long number) {
   int result = CheckComment(line);
   if (result == kRuleFault) {
     WriteLineRecord(number, line);

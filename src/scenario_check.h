@@ -117,6 +117,8 @@ class ScenarioCheck {
 
  private:
   void Print(const char* text);
+  // CheckLine for a line that is not plain.
+  int CheckRuleLine(std::string_view line, unsigned long long number);
   int LoseEntry();
   int ReportFault(FaultKind fault, std::size_t begin, std::size_t end);
   void WriteLineRecord(unsigned long long number, std::string_view line);
@@ -133,6 +135,7 @@ class ScenarioCheck {
   ReportFile held_file_ = {};
   // Where the scan stands, for the findings: the editor line and piece of
   // the line being checked, the blank run before it, the fault pending.
+  // Kept only when a sink takes the findings.
   unsigned long long line_ = 1;
   unsigned long long piece_ = 0;
   unsigned long long blank_first_ = 0;

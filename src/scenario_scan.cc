@@ -54,10 +54,14 @@ int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
   // loop may keep its fields in registers across the echo's copies. Only
   // the console's echo keeps lines in the reader's block past their call.
   LineReader reader;
+  // scencheck takes no findings: its lines need not be placed.
+  const bool places = sink_ != nullptr;
   StartLineReader(&reader, block_, read, source, console ? FlushEcho : nullptr);
   ScenarioLine line;
+  unsigned long long number = 0;
   long got;
   while ((got = ReadLine(&reader, &line)) > 0) {
+    ++number;
     if (console) {
       EchoLine(line);
     } else if (other != nullptr) {
@@ -69,14 +73,16 @@ int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
     // the rest learn where they stand for a finding.
     if (IsPlainLine(line.text)) {
       BlankFlag = 0;
-    } else {
-      const LinePlace place = PlaceOfLastPiece(reader);
+      continue;
+    }
+    if (places) {
+      const LinePlace place = PlaceOfLastPiece(reader, line, number);
       line_ = place.line;
       piece_ = place.piece;
-      CheckLine(line.text, reader.pieces);
     }
+    CheckRuleLine(line.text, number);
   }
-  LineCount = reader.pieces;
+  LineCount = number;
   if (console) {
     FlushEcho();
   } else if (echo_ != nullptr && echo_->flush != nullptr) {
