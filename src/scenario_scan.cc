@@ -49,13 +49,10 @@ int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
   // through its pointer. One loop for all, so that the reader's per-line
   // path is inlined into it.
   const bool console = echo_ == &kConsoleEcho;
-  const CheckEcho* other = console || echo_ == nullptr || echo_->line == nullptr ? nullptr : echo_;
   // A local, whose address no call that stays a call sees, so that the
   // loop may keep its fields in registers across the echo's copies. Only
   // the console's echo keeps lines in the reader's block past their call.
   LineReader reader;
-  // scencheck takes no findings: its lines need not be placed.
-  const bool places = sink_ != nullptr;
   StartLineReader(&reader, block_, read, source, console ? FlushEcho : nullptr);
   ScenarioLine line;
   unsigned long long number = 0;
@@ -64,10 +61,10 @@ int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
     ++number;
     if (console) {
       EchoLine(line);
-    } else if (other != nullptr) {
+    } else if (echo_ != nullptr && echo_->line != nullptr) {
       // A copy: the line's own address, never taken, may stay in registers.
       const ScenarioLine shown = line;
-      other->line(other->context, shown);
+      echo_->line(echo_->context, shown);
     }
     // Plain lines, nearly all, need no more than a look at their start;
     // the rest learn where they stand for a finding.
@@ -75,7 +72,8 @@ int ScenarioCheck::ScanLines(ReadBytesFn read, void* source) {
       BlankFlag = 0;
       continue;
     }
-    if (places) {
+    // scencheck takes no findings: its lines need not be placed.
+    if (sink_ != nullptr) {
       const LinePlace place = PlaceOfLastPiece(reader, line, number);
       line_ = place.line;
       piece_ = place.piece;
