@@ -6,13 +6,8 @@
 
 namespace {
 
-// The file this run made, held open and locked from its start to its end,
-// so that its identity cannot pass to another file meanwhile; -1 if none.
-int held_report = -1;
-ReportFile held_file;
-
-bool IsHeldFile(const ReportFile& file) {
-  return file.volume == held_file.volume && file.index == held_file.index;
+bool IsSameFile(const ReportFile& a, const ReportFile& b) {
+  return a.volume == b.volume && a.index == b.index;
 }
 
 // An old report that could not be deleted is emptied only if this run may
@@ -20,13 +15,13 @@ bool IsHeldFile(const ReportFile& file) {
 bool MayEmpty(const ReportFile& file) { return !file.read_only && file.links == 1; }
 
 // Opens the file for this run: a new one, or the one a refused delete left.
-int OpenForRun(DeleteResult deleted, ReportFile* file, bool* made) {
-  int handle = OpenReport(CheckFilePath, ReportOpen::kCreateNew, file);
+int OpenForRun(const char* path, DeleteResult deleted, ReportFile* file, bool* made) {
+  int handle = OpenReport(path, ReportOpen::kCreateNew, file);
   *made = handle >= 0;
   // A file found after a delete that went through was made by another run
   // just now: it is that run's.
   if (handle < 0 && deleted == DeleteResult::kRefused) {
-    handle = OpenReport(CheckFilePath, ReportOpen::kExisting, file);
+    handle = OpenReport(path, ReportOpen::kExisting, file);
   }
   return handle;
 }
@@ -61,20 +56,20 @@ void PutText(EntryWriter* writer, const char* text) {
 
 // Lets an entry's handle go; the held one, which a system may hand out for
 // an entry, stays to the run's end.
-int CloseEntry(int handle) { return handle == held_report ? 1 : CloseOutput(handle); }
+int CloseEntry(int handle, int held) { return handle == held ? 1 : CloseOutput(handle); }
 
-int LoseEntry() {
+}  // namespace
+
+int ScenarioCheck::LoseEntry() {
   WriteErrorFlag = 1;
   return 0;
 }
 
-}  // namespace
-
-int MakeCheckFile(DeleteResult deleted) {
+int ScenarioCheck::MakeCheckFile(DeleteResult deleted) {
   ReleaseCheckFile();
   ReportFile file;
   bool made = false;
-  int handle = OpenForRun(deleted, &file, &made);
+  int handle = OpenForRun(CheckFilePath, deleted, &file, &made);
   if (handle < 0) return 0;
   // The lock comes before the old file is emptied: a run that holds it
   // keeps its bytes. (A read-only file made here is refused by each entry.)
@@ -83,27 +78,27 @@ int MakeCheckFile(DeleteResult deleted) {
     (void)CloseOutput(handle);
     return 0;
   }
-  held_report = handle;
-  held_file = file;
+  held_report_ = handle;
+  held_file_ = file;
   return 1;
 }
 
-void ReleaseCheckFile() {
-  if (held_report < 0) return;
+void ScenarioCheck::ReleaseCheckFile() {
+  if (held_report_ < 0) return;
   // Every entry was written whole before the run went on, through a handle
   // of its own or, on Windows, this one; its close can lose nothing.
-  (void)CloseOutput(held_report);
-  held_report = -1;
+  (void)CloseOutput(held_report_);
+  held_report_ = -1;
 }
 
-int WriteCheck(const char* label, const char* text) {
-  if (held_report < 0) return LoseEntry();
+int ScenarioCheck::WriteCheck(const char* label, const char* text) {
+  if (held_report_ < 0) return LoseEntry();
   ReportFile file;
   EntryWriter writer;
-  writer.handle = OpenReportEntry(held_report, held_file, CheckFilePath, &file);
+  writer.handle = OpenReportEntry(held_report_, held_file_, CheckFilePath, &file);
   if (writer.handle < 0) return LoseEntry();
-  if (!IsHeldFile(file) || file.read_only) {
-    (void)CloseEntry(writer.handle);
+  if (!IsSameFile(file, held_file_) || file.read_only) {
+    (void)CloseEntry(writer.handle, held_report_);
     return LoseEntry();
   }
   writer.ok = 1;
@@ -115,10 +110,10 @@ int WriteCheck(const char* label, const char* text) {
     PutText(&writer, "\n");
   }
   FlushEntry(&writer);
-  if (!CloseEntry(writer.handle)) writer.ok = 0;
+  if (!CloseEntry(writer.handle, held_report_)) writer.ok = 0;
   if (writer.ok) return 1;
   // Half an entry would read as a whole one: take back what went in. The
   // held handle is on the same file and still open.
-  (void)TruncateReport(held_report, file.size);
+  (void)TruncateReport(held_report_, file.size);
   return LoseEntry();
 }

@@ -28,3 +28,13 @@ void FlushEcho() {
   }
   stretch_start = stretch_end = nullptr;
 }
+
+namespace {
+
+void PrintToConsole(void*, const char* text) { PrintLine(text); }
+void EchoToConsole(void*, const ScenarioLine& line) { EchoLine(line); }
+void FlushToConsole(void*) { FlushEcho(); }
+
+}  // namespace
+
+extern const CheckEcho kConsoleEcho = {PrintToConsole, EchoToConsole, FlushToConsole, nullptr};

@@ -11,9 +11,14 @@
 #define SCENCHECK_LINE_ECHO_H_
 
 #include "line_reader.h"
+#include "scenario_check.h"
 
 void EchoLine(const ScenarioLine& line);
 // Prints the pending stretch; the reader's bytes may move after it.
 void FlushEcho();
+
+// scencheck's echo: the process's one console. A check given it echoes as
+// above, through direct calls; any other echo costs a call per line.
+extern const CheckEcho kConsoleEcho;
 
 #endif  // SCENCHECK_LINE_ECHO_H_

@@ -33,6 +33,10 @@ inline constexpr std::size_t kReadBlockSize = SCENCHECK_READ_BLOCK_SIZE;
 inline constexpr std::size_t kReadBlockSize = 256 * 1024;
 #endif
 
+// The bytes a reader's block takes: room past the read size for the last
+// 64-byte look for a line feed.
+inline constexpr std::size_t kLineBlockSize = kReadBlockSize + kLineFeedChunk;
+
 struct ScenarioLine {
   const char* bytes;   // the line as read, in the reader's block
   std::size_t size;    // with its line feed, if it has one
@@ -43,7 +47,10 @@ struct ScenarioLine {
   bool line_end_follows;
 };
 
+// A reader is small, so that a scan can keep it as a local the compiler
+// holds in registers; its block, too large for a stack, is its owner's.
 struct LineReader {
+  char* block;  // kLineBlockSize bytes
   ReadBytesFn read;
   void* source;
   // Called before the reader moves or overwrites bytes it handed out.
@@ -55,16 +62,35 @@ struct LineReader {
   // zero byte again only once the lines have passed it.
   std::size_t next_zero;  // the first zero byte at or after pos, or end
   std::size_t next_eot;   // the first 0x1A in the block, or end
-  // Room past the end for the last 64-byte look for a line feed.
-  char block[kReadBlockSize + kLineFeedChunk];
+  // Pieces cut short of a line feed, at kLineMax bytes, are rare: they are
+  // counted as they are cut, so that a line that ends costs nothing to place.
+  unsigned long long cut_pieces;  // cut so far
+  unsigned long long cut_run;     // cut pieces in a row up to the last
+  std::size_t cut_end;  // where the last cut piece ends in block, or kNoCut
 };
 
-void StartLineReader(LineReader* reader, ReadBytesFn read, void* source,
+// A cut_end that no piece starts at.
+inline constexpr std::size_t kNoCut = ~std::size_t{0};
+
+// Where a piece lies for an editor: the line, from 1, that only line feeds
+// end, and which piece of it, from 0.
+struct LinePlace {
+  unsigned long long line;
+  unsigned long long piece;
+};
+
+// block holds kLineBlockSize bytes and outlives the reader's lines.
+void StartLineReader(LineReader* reader, char* block, ReadBytesFn read, void* source,
                      void (*before_refill)() = nullptr);
 
 // Hands out the next line, or piece of a line, valid until the next call.
 // Returns its size, 0 at the end of the input, or -1 after a read error; a
 // line cut short by the error is dropped.
 long ReadLine(LineReader* reader, ScenarioLine* line);
+
+// Where the piece the last ReadLine handed out lies: line, numbered from 1
+// among all pieces read.
+LinePlace PlaceOfLastPiece(const LineReader& reader, const ScenarioLine& line,
+                           unsigned long long number);
 
 #endif  // SCENCHECK_LINE_READER_H_

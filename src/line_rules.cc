@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "check_report.h"
 #include "messages.h"
 #include "run_state.h"
 #include "text.h"
@@ -13,29 +12,28 @@ constexpr char kCommentMark = '/';
 constexpr char kFullWidthCommentMark[] = "\x81\x5e";  // ／
 constexpr char kCommandMark = '#';
 constexpr char kFullWidthCommandMark[] = "\x81\x94";  // ＃
+static_assert(kFullWidthCommentMark[1] == kFullWidthCommentSecond, "one comment mark");
+static_assert(kFullWidthCommandMark[1] == kFullWidthCommandSecond, "one command mark");
 
-// The first bytes a rule may claim a line by: the marks, the space and the
-// line feed of blank and indented lines, and 0x81, the lead byte of ／ and ＃.
-struct RuleStarts {
-  bool may_claim[256] = {};
-  constexpr RuleStarts() {
-    for (unsigned char c : {'/', '#', ' ', '\n', '\x81'}) may_claim[c] = true;
-  }
-};
-constexpr RuleStarts kRuleStarts;
-
-// Most lines are dialogue or narration, which no rule claims; their first
-// byte, or two after 0x81, says so at once, so that they cost a branch or two.
-bool IsPlainLine(std::string_view line) {
-  if (line.empty()) return false;  // blank
-  unsigned char first = static_cast<unsigned char>(line[0]);
-  if (first != 0x81) return !kRuleStarts.may_claim[first];
-  return line.size() < 2 || (line[1] != kFullWidthCommentMark[1] && line[1] != kFullWidthCommandMark[1]);
+// Only spaces count as indentation: a tab or a full-width space before the
+// mark makes a first token that does not start with it. The count of the
+// spaces, or 0 for no indented command.
+std::size_t IndentOfCommand(std::string_view line) {
+  std::size_t token = FirstToken(line, " ");
+  return token != std::string_view::npos && line[token] == kCommandMark ? token : 0;
 }
+
+// The line without its line feed.
+std::size_t WithoutLineFeed(std::string_view line) {
+  return !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+}
+
+}  // namespace
 
 // The line record that follows every fault entry: the line's number and the
 // line as read.
-void WriteLineRecord(unsigned long long number, std::string_view line) {
+void ScenarioCheck::WriteLineRecord(unsigned long long number, std::string_view line) {
+  if (!writes_report_) return;
   char label[kTextSize];
   FormatText(label, "%llu%s", number, kLineLabelSuffix);
   char text[kLineSize];
@@ -44,63 +42,85 @@ void WriteLineRecord(unsigned long long number, std::string_view line) {
   WriteCheck(label, text);
 }
 
-int ReportFault(const char* label, const char* text) {
-  WriteCheck(label, text);
+int ScenarioCheck::ReportFault(FaultKind fault, std::size_t begin, std::size_t end) {
+  const FaultInfo& info = FaultOf(fault);
+  if (writes_report_) WriteCheck(info.label, info.sjis);
   ErrorFlag = 1;
+  pending_.fault = fault;
+  pending_.begin = begin;
+  pending_.end = end;
   return kRuleFault;
 }
 
+void ScenarioCheck::EmitFinding(unsigned long long number) {
+  if (sink_ == nullptr) return;
+  pending_.report_line = number;
+  pending_.line = line_;
+  pending_.piece = piece_;
+  const bool blank = pending_.fault == FaultKind::kBlankBeforeCommand;
+  pending_.blank_first = blank ? blank_first_ : 0;
+  pending_.blank_last = blank ? blank_last_ : 0;
+  sink_->Found(pending_);
+}
+
 // A command right after a blank line. Comment lines in between do not count.
-int CheckBlankBeforeCommand() {
+int ScenarioCheck::CheckBlankBeforeCommand(std::string_view line) {
   if (BlankFlag == 0) return kRuleClaimed;
   BlankFlag = 0;
-  return ReportFault(kLabelError, kTextBlankBeforeCommand);
+  return ReportFault(FaultKind::kBlankBeforeCommand, 0, WithoutLineFeed(line));
 }
 
-// Only spaces count as indentation: a tab or a full-width space before the
-// mark makes a first token that does not start with it.
-bool IsIndentedCommand(std::string_view line) {
-  std::size_t token = FirstToken(line, " ");
-  return token != std::string_view::npos && line[token] == kCommandMark;
+void ScenarioCheck::StartLineRules() {
+  BlankFlag = 0;
+  blank_first_ = blank_last_ = 0;
 }
 
-}  // namespace
-
-void StartLineRules() { BlankFlag = 0; }
-
-int CheckLine(std::string_view line, unsigned long long number) {
+int ScenarioCheck::CheckLine(std::string_view line, unsigned long long number) {
   if (IsPlainLine(line)) {
     BlankFlag = 0;
     return kRuleNone;
   }
+  return CheckRuleLine(line, number);
+}
+
+int ScenarioCheck::CheckRuleLine(std::string_view line, unsigned long long number) {
   int result = CheckComment(line);
-  if (result == kRuleFault) WriteLineRecord(number, line);
+  if (result == kRuleFault) {
+    WriteLineRecord(number, line);
+    EmitFinding(number);
+  }
   if (result != kRuleNone) return result;
 
   if (CheckBlank(line)) {
+    if (BlankFlag == 0) blank_first_ = line_;
+    blank_last_ = line_;
     BlankFlag = 1;
     return kRuleClaimed;
   }
 
   result = CheckCommand(line);
   if (result == kRuleNone) BlankFlag = 0;
-  if (result == kRuleFault) WriteLineRecord(number, line);
+  if (result == kRuleFault) {
+    WriteLineRecord(number, line);
+    EmitFinding(number);
+  }
   return result;
 }
 
-int CheckComment(std::string_view line) {
+int ScenarioCheck::CheckComment(std::string_view line) {
   if (StartsWith(line, kCommentMark)) return kRuleClaimed;
-  if (StartsWith(line, kFullWidthCommentMark)) return ReportFault(kLabelWarning, kTextCommentFullWidth);
+  if (StartsWith(line, kFullWidthCommentMark)) return ReportFault(FaultKind::kCommentFullWidth, 0, 2);
   return kRuleNone;
 }
 
-int CheckBlank(std::string_view line) {
+int ScenarioCheck::CheckBlank(std::string_view line) {
   return FirstToken(line, " \n") == std::string_view::npos ? 1 : 0;
 }
 
-int CheckCommand(std::string_view line) {
-  if (StartsWith(line, kCommandMark)) return CheckBlankBeforeCommand();
-  if (StartsWith(line, kFullWidthCommandMark)) return ReportFault(kLabelError, kTextCommandFullWidth);
-  if (IsIndentedCommand(line)) return ReportFault(kLabelError, kTextCommandNotAtStart);
+int ScenarioCheck::CheckCommand(std::string_view line) {
+  if (StartsWith(line, kCommandMark)) return CheckBlankBeforeCommand(line);
+  if (StartsWith(line, kFullWidthCommandMark)) return ReportFault(FaultKind::kCommandFullWidth, 0, 2);
+  std::size_t indent = IndentOfCommand(line);
+  if (indent > 0) return ReportFault(FaultKind::kCommandNotAtStart, 0, indent);
   return kRuleNone;
 }

@@ -1,6 +1,7 @@
 // The tool's fixed texts, as the Shift-JIS (code page 932) bytes it writes.
-// The readable text stands in the comment above each one. The report texts
-// that scencheck-all shows also have their UTF-8 form right below them.
+// The readable text stands in the comment above each one. The four fault
+// texts also have their UTF-8 form right below them; faults.h joins each
+// to its label and severity.
 #ifndef SCENCHECK_MESSAGES_H_
 #define SCENCHECK_MESSAGES_H_
 

@@ -1,16 +1,18 @@
 // One run of scencheck, from the echo of its arguments to its exit status.
 #include "run.h"
 
-#include "check_path.h"
-#include "check_report.h"
 #include "console.h"
-#include "messages.h"
+#include "line_echo.h"
 #include "platform.h"
 #include "run_state.h"
-#include "scenario_scan.h"
+#include "scenario_check.h"
 #include "text.h"
 
 namespace {
+
+// The process's one check. Not a local: a local with a destructor would
+// need the C++ runtime's unwinding, which scencheck does without.
+ScenarioCheck console_check(&kConsoleEcho);
 
 void EchoArguments(int argc, char* argv[]) {
   char echo[kTextSize];
@@ -20,43 +22,19 @@ void EchoArguments(int argc, char* argv[]) {
   }
 }
 
-int EndRun(int status) {
-  ReleaseCheckFile();
-  FlushConsole();
-  return status;
-}
-
 }  // namespace
 
 int RunCheck(int argc, char* argv[]) {
-  ErrorFlag = 0;
-  WriteErrorFlag = 0;
   // `scencheck s.txt >> s.txt`: the echo would grow the script as it is
   // read, without end. Print nothing and fail the run instead.
   const bool console_is_script = argc >= 2 && StdoutIsFile(argv[1]);
   if (console_is_script) DropConsole();
   EchoArguments(argc, argv);
-  if (argc < 2) return EndRun(0);
-
-  const char* scenario = argv[1];
-  if (!MakeCheckFilePath(scenario, CheckFilePath)) {
-    PrintLine(kConsolePathTooLong);
-    return EndRun(1);
+  if (argc < 2) {
+    FlushConsole();
+    return 0;
   }
-  MakeCheckFile(DeleteFilePath(CheckFilePath));
-  WriteCheck(scenario, kTextChecking);
-
-  int status = console_is_script ? 1 : 0;
-  if (ReadSce(scenario)) {
-    WriteCheck(kLabelResult, ErrorFlag ? kTextErrors : kTextOk);
-  } else {
-    PrintLine(kConsoleScanFailed);
-    status = 1;
-  }
-  // Lost entries make the report incomplete: the run must not pass as good.
-  if (WriteErrorFlag) {
-    PrintLine(kConsoleWriteFailed);
-    status = 1;
-  }
-  return EndRun(status);
+  const int passed = console_check.Run(argv[1], CheckReport::kWrite);
+  FlushConsole();
+  return passed && !console_is_script ? 0 : 1;
 }

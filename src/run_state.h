@@ -1,6 +1,5 @@
-// State shared by one run of the check, and the sizes every module agrees on.
-// The tool is single-threaded and checks one file per process, so this state
-// lives in a few process-wide variables.
+// The sizes every module agrees on. A check's own state lives in its
+// ScenarioCheck (scenario_check.h).
 #ifndef SCENCHECK_RUN_STATE_H_
 #define SCENCHECK_RUN_STATE_H_
 
@@ -15,10 +14,5 @@ inline constexpr std::size_t kReadLimit = kLineSize - 1;
 inline constexpr std::size_t kLineMax = kReadLimit - 1;
 // The report path: at most 259 bytes plus the terminator.
 inline constexpr std::size_t kPathSize = 260;
-
-// 1 once a WORNING or ERROR entry has been written in this run.
-inline int ErrorFlag = 0;
-// 1 once a report entry could not be written in this run.
-inline int WriteErrorFlag = 0;
 
 #endif  // SCENCHECK_RUN_STATE_H_

@@ -20,10 +20,10 @@ namespace {
 
 using CheckReportTest = ReportTest;
 
-void PointReportAt(const std::string& path) {
-  ReleaseCheckFile();
+void PointReportAt(ScenarioCheck* check, const std::string& path) {
+  check->ReleaseCheckFile();
   ASSERT_LT(path.size(), kPathSize);
-  std::memcpy(CheckFilePath, path.c_str(), path.size() + 1);
+  std::memcpy(check->CheckFilePath, path.c_str(), path.size() + 1);
 }
 
 // What another handle on the report would get: an exclusive lock, taken
@@ -61,27 +61,27 @@ TEST_F(CheckReportTest, EntryForms) {
       {"a\nb", "c\nd", "a\nb：c\nd\n"},
   };
   for (const auto& c : cases) {
-    ReleaseCheckFile();
-    ASSERT_EQ(MakeCheckFile(DeleteFilePath(CheckFilePath)), 1);
+    check_.ReleaseCheckFile();
+    ASSERT_EQ(check_.MakeCheckFile(DeleteFilePath(check_.CheckFilePath)), 1);
     std::string label = c.label != nullptr ? Sjis(c.label) : "";
     std::string text = c.text != nullptr ? Sjis(c.text) : "";
-    EXPECT_EQ(WriteCheck(c.label != nullptr ? label.c_str() : nullptr,
+    EXPECT_EQ(check_.WriteCheck(c.label != nullptr ? label.c_str() : nullptr,
                          c.text != nullptr ? text.c_str() : nullptr),
               1);
     EXPECT_EQ(Report(), ReportBytes(c.report)) << c.report;
   }
-  EXPECT_EQ(WriteErrorFlag, 0);
+  EXPECT_EQ(check_.WriteErrorFlag, 0);
 }
 
 TEST_F(CheckReportTest, LoneCrIsWrittenAsItIs) {
-  WriteCheck("x", "a\rb\r");
+  check_.WriteCheck("x", "a\rb\r");
   EXPECT_EQ(Report(), "x\x81\x46" "a\rb\r\r\n");
 }
 
 TEST_F(CheckReportTest, EntriesAreAppended) {
-  WriteCheck("A", nullptr);
-  WriteCheck("B", "t");
-  WriteCheck("C", "u");
+  check_.WriteCheck("A", nullptr);
+  check_.WriteCheck("B", "t");
+  check_.WriteCheck("C", "u");
   EXPECT_EQ(Report(), ReportBytes("AB：t\nC：u\n"));
 }
 
@@ -89,7 +89,7 @@ TEST_F(CheckReportTest, LongEntryIsWrittenWhole) {
   // Line feeds at every position of the writer's buffer.
   std::string label;
   for (int i = 0; i < 3000; ++i) label += (i % 7 == 0) ? "\n" : "abc";
-  ASSERT_EQ(WriteCheck(label.c_str(), "t"), 1);
+  ASSERT_EQ(check_.WriteCheck(label.c_str(), "t"), 1);
   EXPECT_EQ(Report(), WithCrLf(label) + "\x81\x46t\r\n");
 }
 
@@ -171,19 +171,20 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartTest : public testing::TestWithParam<StartCase> {
  protected:
-  void TearDown() override { ReleaseCheckFile(); }
+  void TearDown() override { check_.ReleaseCheckFile(); }
+  ScenarioCheck check_;
 };
 
 TEST_P(StartTest, MakesTheReportOnlyWhereItMay) {
   const StartCase& c = GetParam();
   TempDir dir;
   int keep_open = c.setup(dir);
-  PointReportAt(dir / "r_check.txt");
-  WriteErrorFlag = 0;
+  PointReportAt(&check_, dir / "r_check.txt");
+  check_.WriteErrorFlag = 0;
 
-  EXPECT_EQ(MakeCheckFile(c.deleted), c.made ? 1 : 0);
-  EXPECT_EQ(WriteCheck("L", "T"), c.made ? 1 : 0);
-  EXPECT_EQ(WriteErrorFlag, c.made ? 0 : 1);
+  EXPECT_EQ(check_.MakeCheckFile(c.deleted), c.made ? 1 : 0);
+  EXPECT_EQ(check_.WriteCheck("L", "T"), c.made ? 1 : 0);
+  EXPECT_EQ(check_.WriteErrorFlag, c.made ? 0 : 1);
   if (*c.watched != '\0') ExpectFile(dir / c.watched, c.watched_bytes);
   if (keep_open >= 0) {
     char byte;
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(AtThePath, StartTest, testing::ValuesIn(kStartCases),
 
 TEST_F(CheckReportTest, LockIsHeldForTheWholeRun) {
   EXPECT_EQ(TakeLock(ReportPath()), -1) << "the run's lock was not held";
-  ReleaseCheckFile();
+  check_.ReleaseCheckFile();
   int other = TakeLock(ReportPath());
   EXPECT_GE(other, 0) << "the lock outlived the run";
   if (other >= 0) close(other);
@@ -205,12 +206,12 @@ TEST_F(CheckReportTest, LockIsHeldForTheWholeRun) {
 
 TEST_F(CheckReportTest, LockedOldReportIsNeitherEmptiedNorWritten) {
   // Another run holds the old report that this run cannot delete.
-  ReleaseCheckFile();
+  check_.ReleaseCheckFile();
   WriteBytes(ReportPath(), "theirs\r\n");
   int other = TakeLock(ReportPath());
   ASSERT_GE(other, 0);
-  EXPECT_EQ(MakeCheckFile(DeleteResult::kRefused), 0);
-  EXPECT_EQ(WriteCheck("L", "T"), 0);
+  EXPECT_EQ(check_.MakeCheckFile(DeleteResult::kRefused), 0);
+  EXPECT_EQ(check_.WriteCheck("L", "T"), 0);
   EXPECT_EQ(Report(), "theirs\r\n");
   close(other);
 }
@@ -257,22 +258,23 @@ void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
 
 class SwapTest : public testing::TestWithParam<SwapCase> {
  protected:
-  void TearDown() override { ReleaseCheckFile(); }
+  void TearDown() override { check_.ReleaseCheckFile(); }
+  ScenarioCheck check_;
 };
 
 TEST_P(SwapTest, LaterEntriesGoNowhere) {
   const SwapCase& c = GetParam();
   TempDir dir;
   MakeDirectory(dir / "d");
-  PointReportAt(dir / "d/r_check.txt");
-  WriteErrorFlag = 0;
-  ASSERT_EQ(MakeCheckFile(DeleteResult::kAbsent), 1);
-  ASSERT_EQ(WriteCheck("A", "t"), 1);
+  PointReportAt(&check_, dir / "d/r_check.txt");
+  check_.WriteErrorFlag = 0;
+  ASSERT_EQ(check_.MakeCheckFile(DeleteResult::kAbsent), 1);
+  ASSERT_EQ(check_.WriteCheck("A", "t"), 1);
 
   c.swap(dir);
 
-  EXPECT_EQ(WriteCheck("B", "u"), 0);
-  EXPECT_EQ(WriteErrorFlag, 1);
+  EXPECT_EQ(check_.WriteCheck("B", "u"), 0);
+  EXPECT_EQ(check_.WriteErrorFlag, 1);
   ExpectFile(dir / c.watched, c.watched_bytes);
 }
 

@@ -20,8 +20,9 @@ struct ReadResult {
 
 ReadResult ReadAll(const std::string& bytes, std::size_t chunk, bool fail_at_end = false) {
   FakeSource fake{bytes, chunk, fail_at_end, 0};
-  static LineReader reader;
-  StartLineReader(&reader, ReadFake, &fake);
+  static char block[kLineBlockSize];
+  LineReader reader;
+  StartLineReader(&reader, block, ReadFake, &fake);
   ReadResult result;
   ScenarioLine line;
   long got;

@@ -65,13 +65,13 @@ class LineRuleTest : public ReportTest, public testing::WithParamInterface<LineC
 TEST_P(LineRuleTest, EntryAndBlankState) {
   const LineCase& c = GetParam();
   std::string line = Sjis(c.line);
-  BlankFlag = c.blank_before;
-  EXPECT_EQ(CheckLine(line, 7), c.result);
+  check_.BlankFlag = c.blank_before;
+  EXPECT_EQ(check_.CheckLine(line, 7), c.result);
   std::string expected;
   if (!c.entry.empty()) expected = ReportBytes(c.entry + "7行目：" + c.line + "\n");
   EXPECT_EQ(Report(), expected);
-  EXPECT_EQ(BlankFlag, c.blank_after);
-  EXPECT_EQ(ErrorFlag, c.entry.empty() ? 0 : 1);
+  EXPECT_EQ(check_.BlankFlag, c.blank_after);
+  EXPECT_EQ(check_.ErrorFlag, c.entry.empty() ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineRuleTest, testing::ValuesIn(kLineCases));
@@ -111,7 +111,7 @@ TEST_P(SequenceTest, LinesInARow) {
   for (std::size_t start = 0; start < script.size();) {
     std::size_t end = script.find('\n', start);
     std::string line = script.substr(start, end - start + 1);
-    CheckLine(line.c_str(), ++number);
+    check_.CheckLine(line.c_str(), ++number);
     start = end + 1;
   }
   EXPECT_EQ(Report(), ReportBytes(GetParam().report)) << GetParam().script;
@@ -120,7 +120,7 @@ TEST_P(SequenceTest, LinesInARow) {
 INSTANTIATE_TEST_SUITE_P(Scripts, SequenceTest, testing::ValuesIn(kSequences));
 
 TEST_F(ReportTest, LineNumbersAre64Bit) {
-  CheckLine("\x81\x5e", 5000000000ULL);
+  check_.CheckLine("\x81\x5e", 5000000000ULL);
   EXPECT_EQ(Report(), ReportBytes("WORNING：'／' コメントが全角になっています\n5000000000行目：／\n"));
 }
 

@@ -31,9 +31,9 @@ class ScanTest : public ReportTest {
   void TearDown() override { SetConsoleOutput(nullptr); }
 
   // Scans script and returns the echo; the scan must end well.
-  static std::string Echo(const std::string& script, std::size_t chunk) {
+  std::string Echo(const std::string& script, std::size_t chunk) {
     FakeSource fake{script, chunk, false, 0};
-    EXPECT_EQ(ScanLines(ReadFake, &fake), 1);
+    EXPECT_EQ(check_.ScanLines(ReadFake, &fake), 1);
     FlushConsole();
     return console;
   }

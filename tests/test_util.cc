@@ -143,14 +143,12 @@ void DeepTree::MakeFolder(const std::string& name) const {
 void ReportTest::SetUp() {
   std::string path = ReportPath();
   ASSERT_LT(path.size(), kPathSize);
-  std::memcpy(CheckFilePath, path.c_str(), path.size() + 1);
-  ErrorFlag = 0;
-  StartLineRules();
-  WriteErrorFlag = 0;
-  ASSERT_EQ(MakeCheckFile(DeleteResult::kAbsent), 1);
+  std::memcpy(check_.CheckFilePath, path.c_str(), path.size() + 1);
+  check_.StartLineRules();
+  ASSERT_EQ(check_.MakeCheckFile(DeleteResult::kAbsent), 1);
 }
 
-void ReportTest::TearDown() { ReleaseCheckFile(); }
+void ReportTest::TearDown() { check_.ReleaseCheckFile(); }
 
 std::string ReportTest::Report() const {
   return PathExists(ReportPath()) ? ReadBytes(ReportPath()) : std::string();

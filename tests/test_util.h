@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "line_echo.h"
+#include "scenario_check.h"
+
 // The CP932 bytes of a UTF-8 text, converted by iconv, independently of the
 // tool's own tables. Fails the test on a text iconv cannot convert.
 std::string Sjis(const std::string& utf8);
@@ -79,6 +82,8 @@ class ReportTest : public testing::Test {
   std::string Report() const;
 
   TempDir dir_;
+  // Writes its report at ReportPath(); echoes to the console.
+  ScenarioCheck check_{&kConsoleEcho};
 };
 
 #endif  // SCENCHECK_TESTS_TEST_UTIL_H_

@@ -1,7 +1,7 @@
 #include "line_map.h"
 
 LineMap::LineMap(ReadBytesFn read, void* source) : reader_(new LineReader) {
-  StartLineReader(reader_.get(), read, source);
+  StartLineReader(reader_.get(), block_.get(), read, source);
 }
 
 unsigned long long LineMap::LineOfPiece(unsigned long long piece) {

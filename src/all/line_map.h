@@ -18,6 +18,7 @@ class LineMap {
 
  private:
   std::unique_ptr<LineReader> reader_;  // its block is large
+  std::unique_ptr<char[]> block_{new char[kLineBlockSize]};
   unsigned long long pieces_ = 0;       // pieces read so far
   unsigned long long line_ = 1;         // line of the next piece
   unsigned long long last_line_ = 0;    // line of the last piece read

@@ -75,7 +75,7 @@ class MarkStage {
  public:
   MarkStage(const MendSource& source, std::vector<MendMark>* marks)
       : reader_(new LineReader), marks_(marks) {
-    StartLineReader(reader_.get(), source.read, source.source);
+    StartLineReader(reader_.get(), block_.get(), source.read, source.source);
   }
 
   // 1 with the next piece in bytes(), 0 at the end, -1 on a read error.
@@ -111,6 +111,7 @@ class MarkStage {
   }
 
   std::unique_ptr<LineReader> reader_;  // its block is large
+  std::unique_ptr<char[]> block_{new char[kLineBlockSize]};
   std::vector<MendMark>* marks_;
   std::string bytes_;
   unsigned long long consumed_ = 0;
@@ -162,7 +163,7 @@ class MarkedReader {
  public:
   MarkedReader(const MendSource& source, std::vector<MendMark>* marks)
       : stage_(source, marks), stream_{&stage_, 0, false}, reader_(new LineReader) {
-    StartLineReader(reader_.get(), ReadMarked, &stream_);
+    StartLineReader(reader_.get(), block_.get(), ReadMarked, &stream_);
   }
 
   // 1 with the next piece, 0 at the end, -1 on a read error.
@@ -183,6 +184,7 @@ class MarkedReader {
   MarkStage stage_;
   MarkedStream stream_;
   std::unique_ptr<LineReader> reader_;
+  std::unique_ptr<char[]> block_{new char[kLineBlockSize]};
   std::string raw_;
   unsigned long long line_ = 1;
   unsigned long long index_ = 0;
@@ -384,12 +386,4 @@ std::uint64_t ByteHash::Value() const {
   return h;
 }
 
-const char* MendFaultText(MendFault fault) {
-  switch (fault) {
-    case MendFault::kCommentFullWidth: return kTextCommentFullWidthUtf8;
-    case MendFault::kBlankBeforeCommand: return kTextBlankBeforeCommandUtf8;
-    case MendFault::kCommandFullWidth: return kTextCommandFullWidthUtf8;
-    case MendFault::kCommandNotAtStart: return kTextCommandNotAtStartUtf8;
-  }
-  return "";
-}
+const char* MendFaultText(MendFault fault) { return FaultOf(fault).utf8; }

@@ -16,9 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "faults.h"
 #include "line_reader.h"
 
-enum class MendFault { kCommentFullWidth, kBlankBeforeCommand, kCommandFullWidth, kCommandNotAtStart };
+// The mend's faults are the check's.
+using MendFault = FaultKind;
 
 struct MendNote {
   unsigned long long line;  // the line an editor shows, in the script before mending

@@ -11,20 +11,6 @@ namespace {
 // A report line never needs more: a line record holds at most one piece.
 constexpr std::size_t kMaxLine = 4096;
 
-struct KnownEntry {
-  Severity severity;
-  const char* label;
-  const char* sjis;
-  const char* utf8;
-};
-
-const KnownEntry kKnownEntries[] = {
-    {Severity::kWarning, kLabelWarning, kTextCommentFullWidth, kTextCommentFullWidthUtf8},
-    {Severity::kError, kLabelError, kTextBlankBeforeCommand, kTextBlankBeforeCommandUtf8},
-    {Severity::kError, kLabelError, kTextCommandFullWidth, kTextCommandFullWidthUtf8},
-    {Severity::kError, kLabelError, kTextCommandNotAtStart, kTextCommandNotAtStartUtf8},
-};
-
 bool IsEntry(std::string_view line, const char* label, std::string_view text) {
   std::size_t label_size = std::strlen(label);
   std::size_t colon_size = sizeof kEntryColon - 1;
@@ -34,9 +20,9 @@ bool IsEntry(std::string_view line, const char* label, std::string_view text) {
          line.compare(label_size + colon_size, std::string_view::npos, text) == 0;
 }
 
-const KnownEntry* FindEntry(std::string_view line) {
-  const KnownEntry* end = std::end(kKnownEntries);
-  const KnownEntry* found = std::find_if(std::begin(kKnownEntries), end, [line](const KnownEntry& e) {
+const FaultInfo* FindEntry(std::string_view line) {
+  const FaultInfo* end = std::end(kFaults);
+  const FaultInfo* found = std::find_if(std::begin(kFaults), end, [line](const FaultInfo& e) {
     return IsEntry(line, e.label, e.sjis);
   });
   return found == end ? nullptr : found;
@@ -125,7 +111,7 @@ ReportState ReportReader::Next(ReportFinding* finding) {
     if (!SkipStartEntry()) return ReportState::kBroken;
     started_ = true;
   }
-  const KnownEntry* pending = nullptr;
+  const FaultInfo* pending = nullptr;
   while (ReadLineOfReport()) {
     if (pending != nullptr) {
       // A fault entry is followed by its line record.

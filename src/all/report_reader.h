@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "faults.h"
 #include "line_reader.h"
-
-enum class Severity { kError, kWarning };
 
 struct ReportFinding {
   Severity severity;
