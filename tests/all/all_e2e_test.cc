@@ -476,6 +476,18 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
                 SummaryLine(1, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
+  // Without a report the name needs no tool path: the script is opened by
+  // its Unicode name and checked, and with --fix mended.
+  WriteBytes(dir / "g/𠮷.txt", Sjis("＃a\r\n"));
+  RunResult listed = RunScencheckAll(dir.path(), {"--no-reports", "g"});
+  EXPECT_EQ(listed.console,
+            "g\\吉.txt:1: error: '＃' コマンド命令が全角になっています\n"
+            "g\\𠮷.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+                SummaryLine(2, 2, 2, 0));
+  RunResult fixed = RunScencheckAll(dir.path(), {"--no-reports", "--fix", "g"});
+  EXPECT_EQ(fixed.status, 0) << fixed.console;
+  EXPECT_EQ(ReadBytes(dir / "g/𠮷.txt"), "#a\r\n");
+  EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
 }
 
 // Natively a name is its bytes: the output, promised as UTF-8, shows the
