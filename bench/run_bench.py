@@ -94,6 +94,7 @@ def bench_all(tool, work, runs):
         ("serial loop",
          ["sh", "-c", "for f in '%s'/*.txt; do case $f in *_check.txt) continue;; esac; "
                       "'%s' \"$f\"; done | cat >/dev/null" % (game, tool)]),
+        ("-j%d --no-reports" % n, [every, "-j%d" % n, "--no-reports", game]),
     ]
     times = {name: [] for name, _ in commands}
     for _ in range(runs):
@@ -101,13 +102,15 @@ def bench_all(tool, work, runs):
             times[name].append(timed(cmd, os.devnull, work))
     medians = {name: statistics.median(t) for name, t in times.items()}
     ok = True
-    for ours, theirs in ((0, 1), (2, 3)):
+    # The checks run in process: far below the shell lines that start a
+    # scencheck per script; without reports no slower than with them.
+    for ours, theirs, target in ((0, 1, 0.2), (2, 3, 0.25), (4, 0, 1.0)):
         a, b = commands[ours][0], commands[theirs][0]
         ratio = medians[a] / medians[b]
-        ok &= ratio <= 1.1
+        ok &= ratio <= target
         print(f"game folder, 1000 scripts: {a:20s} {medians[a] * 1e3:8.0f} ms  {b:20s} "
-              f"{medians[b] * 1e3:8.0f} ms  ratio {ratio:5.2f} (target <= 1.1) "
-              f"{'met' if ratio <= 1.1 else 'NOT met'}")
+              f"{medians[b] * 1e3:8.0f} ms  ratio {ratio:5.2f} (target <= {target}) "
+              f"{'met' if ratio <= target else 'NOT met'}")
     return ok
 
 

@@ -58,8 +58,6 @@ TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
     std::snprintf(name, sizeof name, "g/s%06d.txt", i);
     WriteBytes(dir / name, i % 1000 == 7 ? "\r\n#a\r\n" : "#a\r\n");
   }
-  RunResult result = RunScencheckAll(dir.path(), {"g"});
-  EXPECT_EQ(result.status, 1);
   std::string expected;
   for (int i = 7; i < count; i += 1000) {
     char line[80];
@@ -67,8 +65,15 @@ TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
     expected += line + "コマンドの前の行に空白行が存在しています\n"s;
   }
   expected += SummaryLine(count, count / 1000, count / 1000, 0);
-  EXPECT_TRUE(result.console == expected) << result.console.substr(0, 500);
-  EXPECT_LT(result.peak_rss_kib, 64 * 1024);
+  // With reports and without them.
+  for (bool reports : {true, false}) {
+    RunResult result = RunScencheckAll(dir.path(), reports ? std::vector<std::string>{"g"}
+                                                           : std::vector<std::string>{"--no-reports", "g"});
+    EXPECT_EQ(result.status, 1) << reports;
+    EXPECT_TRUE(result.console == expected) << reports << result.console.substr(0, 500);
+    EXPECT_LT(result.peak_rss_kib, 64 * 1024) << reports;
+    RecordProperty(reports ? "peak_rss_kib" : "no_reports_peak_rss_kib", std::to_string(result.peak_rss_kib));
+  }
 }
 
 }  // namespace

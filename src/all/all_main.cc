@@ -1,6 +1,6 @@
-// scencheck-all: checks every scenario script in the PATHs given by running
-// scencheck on each, and lists what the reports found, one line a finding,
-// for editors, pipelines and CI.
+// scencheck-all: checks every scenario script in the PATHs given with the
+// check scencheck runs, in this process, and lists what it found, one line
+// a finding, for editors, pipelines and CI.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "check_path.h"
-#include "check_process.h"
 #include "console_io.h"
 #include "files.h"
 #include "job_runner.h"
@@ -84,7 +83,7 @@ class OutputDiff : public DiffOutput {
 // other.
 class TaskMaker {
  public:
-  explicit TaskMaker(Walker* walker) : walker_(walker) {}
+  TaskMaker(Walker* walker, bool reports) : walker_(walker), reports_wanted_(reports) {}
 
   bool Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
     do {
@@ -93,6 +92,7 @@ class TaskMaker {
     plan->needs_check = false;
     if (task->item.kind != ItemKind::kScript) return true;
     plan->needs_check = true;
+    if (!reports_wanted_) return true;
     char report[kPathSize];
     if (!MakeCheckFilePath(task->tool_path.c_str(), report)) return true;  // the check says so
     task->report_path = report;
@@ -122,6 +122,9 @@ class TaskMaker {
       return true;
     }
     if (!ToToolPath(task->item.path, &task->tool_path)) {
+      task->tool_path.clear();
+      // Without a report the check needs no tool path: it opens the name itself.
+      if (!reports_wanted_) return seen_.insert(NameKey(task->item.path)).second;
       Refuse(task, "the name cannot be held by the code page");
       return true;
     }
@@ -130,13 +133,14 @@ class TaskMaker {
   }
 
   Walker* walker_;
+  bool reports_wanted_;
   std::unordered_set<std::string> seen_;
   std::unordered_map<std::string, std::pair<std::size_t, std::string>> reports_;
 };
 
 void Diagnose(const std::string& text) { WriteDiagnostic("scencheck-all: " + EscapeControlBytes(text)); }
 
-int Run(const std::vector<std::string>& args, const char* argv0) {
+int Run(const std::vector<std::string>& args) {
   Options options;
   std::string error = ParseArguments(args, ReadListFile, &options);
   if (!error.empty()) {
@@ -149,23 +153,20 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
     output.Flush();
     return output.failed ? kStatusTrouble : kStatusClean;
   }
-  std::string reason;
-  std::string scencheck = FindScencheck(argv0, &reason);
-  if (scencheck.empty()) {
-    Diagnose(reason);
-    return kStatusTrouble;
-  }
   // Past four checks a core they only queue for the cores, and each job
   // costs a thread and its stack.
   unsigned most_jobs = kJobsPerCore * CoreCount();
   unsigned jobs = options.jobs != 0 ? std::min(options.jobs, most_jobs) : CoreCount();
-  // A preparer reads each script once and keeps ahead of about four checks.
-  RunnerSize size{jobs, (jobs + 3) / 4, std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs))};
+  // The check reads each script once for itself and its encoding: there is
+  // nothing to prepare.
+  RunnerSize size{jobs, 0, std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs))};
 
   Walker walker(options.paths, options.extensions);
-  TaskMaker maker(&walker);
+  TaskMaker maker(&walker, !options.no_reports);
   Totals totals;
-  // A mend decides on the encoding's verdict, so it is checked first.
+  CheckReport report = options.no_reports ? CheckReport::kNone : CheckReport::kWrite;
+  // A mend decides on the encoding's verdict, so it is checked first, on a
+  // read of its own.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
   // With --diff standard output is the diff alone, for a review or patch.
@@ -174,15 +175,13 @@ int Run(const std::vector<std::string>& args, const char* argv0) {
   RunJobs<ScriptTask>(
       size,
       [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
-      [&](ScriptTask* task) {
-        if (!mending) CheckScriptEncoding(task);
-      },
+      [](ScriptTask*) {},
       [&](ScriptTask* task) {
         if (mending) {
           CheckScriptEncoding(task);
           MendScript(mode, task);
         }
-        CheckScript(scencheck, task);
+        CheckScript(report, mending, task);
       },
       [&](ScriptTask* task) {
         if (options.diff) {
@@ -214,7 +213,7 @@ int main(int argc, char* argv[]) {
   InitAllPlatform();
   // Asked before any check starts: each one shares the console for a while.
   ConsoleFacts console = ReadConsoleFacts();
-  int status = Run(ProgramArguments(argc, argv), argc > 0 ? argv[0] : "scencheck-all");
+  int status = Run(ProgramArguments(argc, argv));
   if (ShouldWaitForKey(console)) WaitForKey(kKeyPrompt);
   return status;
 }

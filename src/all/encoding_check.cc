@@ -1,5 +1,6 @@
 #include "encoding_check.h"
 
+#include <array>
 #include <cstring>
 
 #include "run_state.h"
@@ -9,12 +10,33 @@ namespace {
 
 constexpr unsigned char kBom[] = {0xEF, 0xBB, 0xBF};
 
-bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-bool IsSjisSingle(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+constexpr bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+constexpr bool IsSjisSingle(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+
+// Each byte's class as a character's first byte: 0 a character of its
+// own, 1 a lead byte, 2 no Shift-JIS; and 1 for a byte that may trail.
+struct SjisTables {
+  std::array<unsigned char, 256> first;
+  std::array<unsigned char, 256> trail;
+};
+
+constexpr SjisTables MakeSjisTables() {
+  SjisTables t{};
+  for (int b = 0; b < 256; ++b) {
+    auto u = static_cast<unsigned char>(b);
+    t.first[b] = IsSjisSingle(u) ? 0 : IsSjisLead(u) ? 1 : 2;
+    t.trail[b] = IsSjisTrail(u) ? 1 : 0;
+  }
+  return t;
+}
+
+constexpr SjisTables kSjis = MakeSjisTables();
 
 // Whether bytes are Shift-JIS, a lead byte before them pending; a lead byte
-// at their end is left pending for the next call.
+// at their end is left pending for the next call. Without a branch on the
+// bytes: in Japanese text one-byte and two-byte characters alternate too
+// often for a branch to be foreseen, and this is the most of a check's cost.
 bool CheckSjis(const unsigned char* p, std::size_t n, bool* pending) {
   std::size_t i = 0;
   if (*pending && n > 0) {
@@ -22,20 +44,17 @@ bool CheckSjis(const unsigned char* p, std::size_t n, bool* pending) {
     *pending = false;
     i = 1;
   }
-  while (i < n) {
-    unsigned char b = p[i];
-    if (IsSjisSingle(b)) {
-      ++i;
-    } else if (IsSjisLead(b)) {
-      if (i + 1 == n) {
-        *pending = true;
-        return true;
-      }
-      if (!IsSjisTrail(p[i + 1])) return false;
-      i += 2;
-    } else {
-      return false;
-    }
+  unsigned bad = 0;
+  while (i + 1 < n) {
+    unsigned first = kSjis.first[p[i]];
+    bad |= (first >> 1) | (first & ~kSjis.trail[p[i + 1]] & 1u);
+    i += 1 + (first & 1u);
+  }
+  if (bad != 0) return false;
+  if (i < n) {
+    unsigned first = kSjis.first[p[i]];
+    if (first == 2) return false;
+    *pending = first == 1;
   }
   return true;
 }

@@ -96,6 +96,8 @@ std::string ReportKey(const std::string& tool_report_path) {
   return "id:" + Identity(st) + "/" + name;
 }
 
+std::string NameKey(const std::string& display_path) { return ReportKey(display_path); }
+
 int OpenDisplayPath(const std::string& path, std::string* reason) {
   int fd;
   do {

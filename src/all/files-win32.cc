@@ -85,8 +85,9 @@ bool ToToolPath(const std::string& path, std::string* tool_path) { return os::Ut
 
 std::string ToDisplayPath(const std::string& tool_path) { return Utf8(Widen(tool_path, CP_ACP)); }
 
-std::string ReportKey(const std::string& tool_report_path) {
-  std::wstring wide = Widen(tool_report_path, CP_ACP);
+namespace {
+
+std::string KeyOfWidePath(const std::wstring& wide) {
   std::size_t sep = wide.find_last_of(L"\\/");
   std::wstring folder;
   std::wstring name;
@@ -111,6 +112,14 @@ std::string ReportKey(const std::string& tool_report_path) {
   if (id.empty()) return "path:" + Utf8(folder) + "|" + Utf8(name);
   return "id:" + id + "/" + Utf8(name);
 }
+
+}  // namespace
+
+std::string ReportKey(const std::string& tool_report_path) {
+  return KeyOfWidePath(Widen(tool_report_path, CP_ACP));
+}
+
+std::string NameKey(const std::string& display_path) { return KeyOfWidePath(Wide(display_path)); }
 
 int OpenDisplayPath(const std::string& path, std::string* reason) {
   int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

@@ -50,6 +50,8 @@ std::string ToDisplayPath(const std::string& tool_path);
 // What makes two report paths the same file: the identity of the folder
 // they name and, within it, the name as the file system compares names.
 std::string ReportKey(const std::string& tool_report_path);
+// The same key for a display path, which the code page need not hold.
+std::string NameKey(const std::string& display_path);
 
 // Opens a display path for reading raw bytes; the handle works with the
 // core's ReadInput and CloseInput. -1 with *reason set on failure.

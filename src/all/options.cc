@@ -4,7 +4,8 @@
 
 const char kUsage[] =
     "Usage: scencheck-all [OPTIONS] PATH...\n"
-    "Checks every scenario script in the PATHs with scencheck and lists what it found.\n"
+    "Checks every scenario script in the PATHs as scencheck does and lists what it\n"
+    "found, writing each script's report beside it as scencheck does.\n"
     "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
     "from FILE, one a line.\n"
     "\n"
@@ -20,6 +21,8 @@ const char kUsage[] =
     "      --diff         write no script: show what --fix would change as a\n"
     "                     unified diff on standard output; the findings and the\n"
     "                     summary go to standard error\n"
+    "      --no-reports   write, delete or lock no report beside the scripts:\n"
+    "                     only list; with --fix only the mended scripts change\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -178,6 +181,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->fix = true;
     } else if (name == "--diff") {
       options->diff = true;
+    } else if (name == "--no-reports") {
+      options->no_reports = true;
     } else if (name == "--version") {
       options->version = true;
     } else if (name == "-j" || name == "--jobs") {

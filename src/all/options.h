@@ -13,6 +13,7 @@ struct Options {
   OutputFormat format = OutputFormat::kGnu;
   bool fix = false;   // mend the four faults in place
   bool diff = false;  // show what fix would change; write nothing
+  bool no_reports = false;  // touch nothing beside the scripts
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

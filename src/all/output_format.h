@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "report_reader.h"
+#include "faults.h"
 
 enum class OutputFormat { kGnu, kGithub };
 

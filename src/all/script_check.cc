@@ -1,61 +1,54 @@
 #include "script_check.h"
 
-#include <cstdlib>
-#include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <memory>
+#include <string_view>
 
-#include "check_process.h"
 #include "files.h"
-#include "line_map.h"
-#include "messages.h"
 #include "platform.h"
-#include "report_reader.h"
 
 namespace {
 
-// Enough of the console's end for its failure lines.
-constexpr std::size_t kTailSize = 512;
 // Under the allocator's threshold for a mapping of its own: a mapping made
 // and dropped per script costs every thread of the process a TLB flush.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-struct ConsoleFailure {
-  const char* line;
-  const char* reason;
+// The script as the check reads it, each block fed to the encoding check
+// on its way, so that one read serves both.
+struct FeedingInput {
+  int handle;
+  EncodingCheck* encoding;  // null once the encoding was checked
 };
 
-const ConsoleFailure kFailures[] = {
-    {kConsoleOpenFailed, "cannot be opened"},
-    {kConsoleReadFailed, "read error"},
-    {kConsolePathTooLong, "the report path would be longer than 259 bytes"},
-    {kConsoleWriteFailed, "report entries were lost"},
-};
-
-// The last bytes of a stream, in a fixed buffer.
-class Tail {
- public:
-  void Add(const char* bytes, std::size_t size) {
-    if (size >= kTailSize) {
-      text_.assign(bytes + size - kTailSize, kTailSize);
-      return;
-    }
-    text_.append(bytes, size);
-    if (text_.size() > 2 * kTailSize) text_.erase(0, text_.size() - kTailSize);
+long ReadFeeding(void* source, char* buffer, std::size_t size) {
+  auto* in = static_cast<FeedingInput*>(source);
+  long got = ReadInput(in->handle, buffer, size);
+  if (got > 0 && in->encoding != nullptr) {
+    FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
   }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
-long ReadHandle(void* source, char* buffer, std::size_t size) {
-  return ReadInput(*static_cast<int*>(source), buffer, size);
+  return got;
 }
 
-void CheckEncoding(const std::string& tool_path, EncodingCheck* check) {
-  int input = OpenInput(tool_path.c_str());
+class TaskSink : public FindingSink {
+ public:
+  void Found(const Finding& finding) override { findings->push_back(finding); }
+  std::vector<Finding>* findings = nullptr;
+};
+
+// One check per thread, for every script it checks: the check's block is
+// too large to take and give back per script (see kBlockSize).
+struct ThreadCheck {
+  TaskSink sink;
+  ScenarioCheck check{nullptr, &sink};
+};
+
+ThreadCheck& CheckOfThisThread() {
+  thread_local ThreadCheck own;
+  return own;
+}
+
+void CheckEncoding(const std::string& path, EncodingCheck* check) {
+  std::string reason;
+  int input = OpenDisplayPath(path, &reason);
   if (input < 0) return;  // the check says why
   std::unique_ptr<char[]> block(new char[kBlockSize]);
   long got;
@@ -86,32 +79,14 @@ void Line(OutputFormat format, const std::string& path, unsigned long long line,
   *out += FormatFinding(format, path, line, severity, text);
 }
 
-// The report's findings as output lines; false when the report is not
-// this check's whole report.
-bool EmitReport(OutputFormat format, const ScriptTask& task, unsigned long long* count,
-                std::string* out) {
-  int report = OpenInput(task.report_path.c_str());
-  if (report < 0) return false;
-  ReportReader reader(ReadHandle, &report, task.tool_path);
-  // Line numbers need mending only where a line may have come in pieces.
-  int script = -1;
-  std::unique_ptr<LineMap> map;
-  if (task.encoding.long_line) {
-    script = OpenInput(task.tool_path.c_str());
-    if (script >= 0) map.reset(new LineMap(ReadHandle, &script));
-  }
-  ReportFinding finding;
-  ReportState state;
-  while ((state = reader.Next(&finding)) == ReportState::kFinding) {
-    unsigned long long line = finding.piece;
-    if (map && line > 0) line = map->LineOfPiece(line);
-    Line(format, task.item.path, line, finding.severity, finding.text, out);
+// The check's findings as output lines.
+void EmitFindings(OutputFormat format, const ScriptTask& task, unsigned long long* count,
+                  std::string* out) {
+  for (const Finding& finding : task.findings) {
+    const FaultInfo& fault = FaultOf(finding.fault);
+    Line(format, task.item.path, finding.line, fault.severity, fault.utf8, out);
     ++*count;
   }
-  map.reset();
-  if (script >= 0) CloseInput(script);
-  CloseInput(report);
-  return state == ReportState::kEnd;
 }
 
 // The mend's lines: each fault mended, each left and why, or why the
@@ -148,71 +123,47 @@ void NotChecked(OutputFormat format, const std::string& path, const std::string&
 
 }  // namespace
 
-std::string FailureReason(std::string_view console_tail) {
-  // The failure lines stand at the console's very end, after the echo.
-  if (!console_tail.empty() && console_tail.back() == '\n') console_tail.remove_suffix(1);
+std::string FailureReason(CheckFailure failure, bool entries_lost) {
   std::string reason;
-  for (;;) {
-    std::size_t lf = console_tail.rfind('\n');
-    std::string_view line = lf == std::string_view::npos ? console_tail : console_tail.substr(lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const ConsoleFailure* end = std::end(kFailures);
-    const ConsoleFailure* found =
-        std::find_if(std::begin(kFailures), end, [line](const ConsoleFailure& f) { return line == f.line; });
-    if (found != end) {
-      // Read from the end, so each reason goes before those found so far.
-      reason.insert(0, reason.empty() ? found->reason : std::string(found->reason) + "; ");
-    } else if (line != kConsoleScanFailed) {
-      return reason;
-    }
-    if (lf == std::string_view::npos) return reason;
-    console_tail = console_tail.substr(0, lf);
+  switch (failure) {
+    case CheckFailure::kNone: break;
+    case CheckFailure::kNoFileName:
+    case CheckFailure::kCannotOpen: reason = "cannot be opened"; break;
+    case CheckFailure::kReadError: reason = "read error"; break;
+    case CheckFailure::kPathTooLong: reason = "the report path would be longer than 259 bytes"; break;
   }
+  if (entries_lost) reason += reason.empty() ? "report entries were lost" : "; report entries were lost";
+  return reason;
 }
 
-namespace {
-
-// Runs scencheck once; its status, and with kCaptured the last lines of its
-// console in *tail. -1 with *reason set when it cannot be started.
-int RunScencheck(const std::string& scencheck, const std::string& tool_path, Console console,
-                 Tail* tail, std::string* reason) {
-  CheckProcess* process = StartCheck(scencheck.c_str(), tool_path, console, reason);
-  if (process == nullptr) return -1;
-  if (console == Console::kCaptured) {
-    std::unique_ptr<char[]> buffer(new char[kBlockSize]);
-    long got;
-    while ((got = ReadCheckOutput(process, buffer.get(), kBlockSize)) > 0) {
-      tail->Add(buffer.get(), static_cast<std::size_t>(got));
-    }
-  }
-  return WaitCheck(process);
-}
-
-}  // namespace
-
-void CheckScript(const std::string& scencheck, ScriptTask* task) {
-  // The console, every line of the script, is of use only when the check
-  // fails, for the reason its last lines give. Passing it through costs more
-  // than the check itself, so a failed check is run once more to read them.
-  Tail tail;
+void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
+  ThreadCheck& own = CheckOfThisThread();
+  own.sink.findings = &task->findings;
+  // The report is named from the tool path, as scencheck names it; without
+  // a report the path is only a label.
+  const std::string& shown = task->tool_path.empty() ? task->item.path : task->tool_path;
   std::string reason;
-  task->status = RunScencheck(scencheck, task->tool_path, Console::kDropped, &tail, &reason);
-  if (task->status == 1) {
-    task->status =
-        RunScencheck(scencheck, task->tool_path, Console::kCaptured, &tail, &reason);
+  // By its display name: on Windows that is its Unicode name.
+  int input = OpenDisplayPath(task->item.path, &reason);
+  if (input >= 0) {
+    FeedingInput in{input, encoding_checked ? nullptr : &task->encoding};
+    own.check.Run(shown.c_str(), report, ReadFeeding, &in);
+    CloseInput(input);
+    task->not_checked = FailureReason(own.check.Failure(), own.check.EntriesLost());
+  } else if (report == CheckReport::kWrite) {
+    // scencheck's own open fails too, once its report is begun: so the
+    // report says what scencheck's says.
+    own.check.Run(shown.c_str(), report);
+    task->not_checked = FailureReason(own.check.Failure(), own.check.EntriesLost());
+  } else {
+    task->not_checked = FailureReason(CheckFailure::kCannotOpen, false);
   }
-  if (!reason.empty()) {
-    task->not_checked = "cannot start scencheck: " + reason;
-  } else if (task->status == 1) {
-    task->not_checked = FailureReason(tail.text());
-    if (task->not_checked.empty()) task->not_checked = "scencheck failed";
-  } else if (task->status != 0) {
-    task->not_checked = "scencheck failed";
-  }
+  own.sink.findings = nullptr;
+  if (!encoding_checked) task->verdict = FinishEncodingCheck(&task->encoding);
 }
 
 void CheckScriptEncoding(ScriptTask* task) {
-  CheckEncoding(task->tool_path, &task->encoding);
+  CheckEncoding(task->item.path, &task->encoding);
   task->verdict = FinishEncodingCheck(&task->encoding);
 }
 
@@ -250,12 +201,8 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     ++count;
   }
   EmitMend(format, *task, totals, out);
-  bool whole = EmitReport(format, *task, &count, out);
+  EmitFindings(format, *task, &count, out);
   totals->findings += count;
-  if (!whole) {
-    NotChecked(format, path, "the report cannot be read back whole", totals, out);
-    return;
-  }
   ++totals->checked;
   if (count > 0) ++totals->with_findings;
 }

@@ -1,15 +1,17 @@
-// One script's way through scencheck-all: checked by running scencheck on
-// it, its bytes checked for their encoding meanwhile, then its report read
-// back into output lines.
+// One script's way through scencheck-all: checked in this process by the
+// check scencheck runs, its bytes checked for their encoding as the check
+// reads them, then its findings made into output lines.
 #ifndef SCENCHECK_ALL_SCRIPT_CHECK_H_
 #define SCENCHECK_ALL_SCRIPT_CHECK_H_
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding_check.h"
 #include "mend.h"
 #include "output_format.h"
+#include "scenario_check.h"
 #include "unified_diff.h"
 #include "walk.h"
 
@@ -24,24 +26,26 @@ struct MendOutcome {
 
 struct ScriptTask {
   WalkItem item;
-  std::string tool_path;    // what scencheck is given
-  std::string report_path;  // tool form; "" when the path is too long for one
+  std::string tool_path;    // what scencheck would be given; "" when the code page cannot hold it
+  std::string report_path;  // tool form; "" when the path is too long for one, or no report is written
   std::string shares_with;  // an earlier script with the same report
   // Filled by the check.
-  int status = -1;
+  std::vector<Finding> findings;
   std::string not_checked;  // why the check did not complete
   EncodingCheck encoding;
   Encoding verdict = Encoding::kShiftJis;
   MendOutcome mend;
 };
 
-// Why scencheck failed, from the last lines of its console; "" when they
-// name no failure.
-std::string FailureReason(std::string_view console_tail);
+// Why a check did not complete, as scencheck-all words it; "" when it did.
+std::string FailureReason(CheckFailure failure, bool entries_lost);
 
-// Runs scencheck on the script.
-void CheckScript(const std::string& scencheck, ScriptTask* task);
-// Checks the script's encoding; beside the checks, on a thread of its own.
+// Checks the script as scencheck does, its report written beside it with
+// kWrite; unless the encoding was checked already, it is checked on the
+// same read.
+void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task);
+// Checks the script's encoding on a read of its own: a mend needs the
+// verdict before the check runs.
 void CheckScriptEncoding(ScriptTask* task);
 
 // Appends the task's output lines to out and counts them.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "expected_texts.h"
+#include "faults.h"
 #include "run_tool.h"
 #include "test_util.h"
 
@@ -335,9 +336,10 @@ TEST(AllEndToEnd, ProcessLimit) {
   for (int i = 0; i < 40; ++i) files.emplace_back("g/s" + std::to_string(100 + i) + ".txt", Sjis("＃a\r\n"));
   MakeFiles(dir, files);
   ASSERT_EQ(chmod((dir / "g").c_str(), 0777), 0);
-  // Limit 1: the run itself is all that user may have; room for 2, 12 more:
-  // a few of the 15 jobs and their checks; room for all 19 threads and no
-  // check, or a few checks; no limit at all.
+  // Limit 1: the run itself is all that user may have, and the checks run
+  // on its own thread; room for 2, 12 more: a few of the 15 jobs; room for
+  // all of them; no limit at all. A check needs no process of its own, so
+  // every script is checked whatever the room.
   for (int room : {0, 2, 12, 19, 24, 1000}) {
     RunOptions options;
     options.program = "scencheck-all";
@@ -362,7 +364,7 @@ TEST(AllEndToEnd, ProcessLimit) {
       start = lf + 1;
       if (start >= result.console.size()) {
         summary = line + "\n";
-      } else if (line.find(": error: not checked: cannot start scencheck: ") != std::string::npos) {
+      } else if (line.find(": error: not checked: ") != std::string::npos) {
         ++not_checked;
       } else {
         EXPECT_NE(line.find(":1: error: '＃' "), std::string::npos) << line;
@@ -372,12 +374,7 @@ TEST(AllEndToEnd, ProcessLimit) {
     EXPECT_EQ(not_checked + findings, 40) << result.console;
     EXPECT_EQ(summary, SummaryLine(findings, findings, findings, not_checked)) << room;
     EXPECT_EQ(result.status, not_checked > 0 ? 2 : 1) << room;
-    if (room == 0) {
-      EXPECT_EQ(not_checked, 40);
-    }
-    if (room != 0) {
-      EXPECT_EQ(findings, 40) << "fewer jobs would have had room for their checks";
-    }
+    EXPECT_EQ(findings, 40) << room;
   }
 }
 
@@ -443,13 +440,16 @@ TEST(AllEndToEnd, WithoutScencheckBesideIt) {
   TempDir bin;
   std::filesystem::copy_file(SCENCHECK_ALL_EXE, bin / "scencheck-all");
   TempDir dir;
-  WriteBytes(dir / "a.txt", "#a\r\n");
+  WriteBytes(dir / "a.txt", Sjis("\n＃a\r\n"));
   RunResult result = RunScencheckAll(dir.path(), {"a.txt"}, bin / "scencheck-all");
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.errors, "scencheck-all: cannot find scencheck beside scencheck-all: " +
-                               bin.path() + "/scencheck\n");
-  EXPECT_EQ(result.console, "");
-  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"a.txt"}));
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.console, "a.txt:2: error: " + std::string(FaultOf(FaultKind::kCommandFullWidth).utf8) +
+                                "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(result.status, 1);
+  // The report is scencheck's own.
+  std::string report = ReadBytes(dir / "a_check.txt");
+  EXPECT_EQ(RunScencheck(dir.path(), {"a.txt"}).status, 0);
+  EXPECT_EQ(report, ReadBytes(dir / "a_check.txt"));
 }
 
 TEST(AllEndToEnd, FifoIsNotOpened) {
@@ -475,6 +475,18 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
             "g\\𠮷.txt: error: not checked: the name cannot be held by the code page\n" +
                 SummaryLine(1, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
+  // Without a report the name needs no tool path: the script is opened by
+  // its Unicode name and checked, and with --fix mended.
+  WriteBytes(dir / "g/𠮷.txt", Sjis("＃a\r\n"));
+  RunResult listed = RunScencheckAll(dir.path(), {"--no-reports", "g"});
+  EXPECT_EQ(listed.console,
+            "g\\吉.txt:1: error: '＃' コマンド命令が全角になっています\n"
+            "g\\𠮷.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+                SummaryLine(2, 2, 2, 0));
+  RunResult fixed = RunScencheckAll(dir.path(), {"--no-reports", "--fix", "g"});
+  EXPECT_EQ(fixed.status, 0) << fixed.console;
+  EXPECT_EQ(ReadBytes(dir / "g/𠮷.txt"), "#a\r\n");
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
 }
 

@@ -162,19 +162,21 @@ TEST(Walk, EntriesPastThePathLimit) {
                                       "N " + bottom + "/z.txt" + too_long}));
 }
 
-TEST(FailureReason, FromTheConsolesLastLines) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"argv[0]=x\nargv[1]=a\na\nERROR:fopen()\nERROR:ReadSce()\n", "cannot be opened"},
-      {"a\r\nERROR:fopen()\r\nERROR:ReadSce()\r\nERROR:WriteCheck()\r\n",
-       "cannot be opened; report entries were lost"},
-      {"x\n\nERROR:fgets()\nERROR:ReadSce()\n", "read error"},
-      {"argv[1]=a\nERROR:CheckFilePath\n", "the report path would be longer than 259 bytes"},
-      {"#a\n\nERROR:WriteCheck()\n", "report entries were lost"},
-      // An echoed line that reads like a failure is not one.
-      {"ERROR:fopen()\n\n#a\n\n", ""},
-      {"", ""},
+TEST(FailureReason, TheWordsOfEachFailure) {
+  struct Case {
+    CheckFailure failure;
+    bool lost;
+    const char* reason;
   };
-  for (const auto& [tail, reason] : cases) EXPECT_EQ(FailureReason(tail), reason) << tail;
+  const Case cases[] = {
+      {CheckFailure::kNone, false, ""},
+      {CheckFailure::kCannotOpen, false, "cannot be opened"},
+      {CheckFailure::kCannotOpen, true, "cannot be opened; report entries were lost"},
+      {CheckFailure::kReadError, false, "read error"},
+      {CheckFailure::kPathTooLong, false, "the report path would be longer than 259 bytes"},
+      {CheckFailure::kNone, true, "report entries were lost"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureReason(c.failure, c.lost), c.reason) << c.reason;
 }
 
 }  // namespace

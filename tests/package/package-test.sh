@@ -23,8 +23,8 @@ help_options() {
 
 # The options of the page's option list: ".It Fl j Ar N , Fl \-jobs Ar N".
 page_options() {
-  grep -E '^\.It Fl ' "$1" | grep -oE 'Fl (\\-)?[a-z][a-z-]*' |
-    sed -E 's/^Fl /-/; s/\\-/-/' | sort -u
+  grep -E '^\.It Fl ' "$1" | grep -oE 'Fl (\\-)?[a-z]([a-z-]|\\-)*' |
+    sed -E 's/^Fl /-/; s/\\-/-/g' | sort -u
 }
 
 # help_options_in_page EXE PAGE: the same options, no more, no fewer.
