@@ -329,6 +329,9 @@ int NobodysTasks() {
 // line of its own, and the summary and status say what was checked.
 TEST(AllEndToEnd, ProcessLimit) {
   if (AsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
+  if (UnderThreadSanitizer()) {
+    GTEST_SKIP() << "the sanitizer's runtime adds a thread to every process, beyond the tasks the limit counts";
+  }
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   std::vector<std::pair<std::string, std::string>> files;
