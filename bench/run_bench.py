@@ -213,9 +213,6 @@ def bench_wine(exe_dir, baseline_dir, work, runs):
     builds = [("this build", os.path.abspath(exe_dir))]
     if baseline_dir:
         builds.append(("baseline", os.path.abspath(baseline_dir)))
-    for _, folder in builds:
-        if not os.path.exists(os.path.join(folder, "scencheck-all.exe")):
-            sys.exit(f"run_bench.py: no scencheck-all.exe in {folder}")
     wine = wine_runner(work)
     # The game is named relative to WORK: the Windows side sees it on the
     # drive of the current folder.
@@ -271,6 +268,11 @@ def parse_args():
             and args.workdir == parser.get_default("workdir") and os.path.isdir(args.scencheck):
         # With --wine alone a single folder given is the work folder.
         args.workdir, args.scencheck = args.scencheck, None
+    for folder in (args.wine, args.wine_baseline):
+        if folder and not os.path.isfile(os.path.join(folder, "scencheck-all.exe")):
+            parser.error(f"no scencheck-all.exe in {folder}")
+    if args.wine and not shutil.which("wine"):
+        parser.error("--wine needs wine on PATH")
     needs_tool = args.all_only or args.many or not args.wine
     if needs_tool and not args.scencheck:
         parser.error("SCENCHECK is needed but with --wine alone")
