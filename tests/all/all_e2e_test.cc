@@ -639,6 +639,7 @@ TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
 TEST(AllFix, DiffOfALongLineInBoundedMemory) {
   if (OnWindowsLeg()) GTEST_SKIP() << "Wine's own memory would swamp the figure";
   if (UnderAddressSanitizer()) GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+  if (UnderThreadSanitizer()) GTEST_SKIP() << "the sanitizer's shadow adds to every page the run touches, enough to pass the bound";
   TempDir dir;
   WriteBytes(dir / "small.txt", "\r\n#a\r\n");
   RunResult small = RunScencheckAll(dir.path(), {"--diff", "small.txt"});
