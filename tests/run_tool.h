@@ -57,17 +57,29 @@ struct RunResult {
 
 bool OnWindowsLeg();
 
+// Which sanitizer this build runs under: g++ says so by a macro, clang by
+// __has_feature, which g++ before 14 lacks.
+#if defined(__has_feature)
+#define SCENCHECK_HAS_FEATURE(x) __has_feature(x)
+#else
+#define SCENCHECK_HAS_FEATURE(x) 0
+#endif
+
 // Whether this build runs under AddressSanitizer, whose runs cost more and
 // keep freed memory, and whose leak check needs a process of its own.
 constexpr bool UnderAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || SCENCHECK_HAS_FEATURE(address_sanitizer)
   return true;
 #else
   return false;
 #endif
+}
+
+// Whether this build runs under ThreadSanitizer, whose runtime adds a thread
+// of its own to every process.
+constexpr bool UnderThreadSanitizer() {
+#if defined(__SANITIZE_THREAD__) || SCENCHECK_HAS_FEATURE(thread_sanitizer)
+  return true;
 #else
   return false;
 #endif

@@ -330,6 +330,9 @@ int NobodysTasks() {
 // line of its own, and the summary and status say what was checked.
 TEST(AllEndToEnd, ProcessLimit) {
   if (AsNobody().empty()) GTEST_SKIP() << WhyNotAsNobody();
+  if (UnderThreadSanitizer()) {
+    GTEST_SKIP() << "the sanitizer's runtime adds a thread to every process, beyond the tasks the limit counts";
+  }
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   std::vector<std::pair<std::string, std::string>> files;
@@ -648,6 +651,7 @@ TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
 TEST(AllFix, DiffOfALongLineInBoundedMemory) {
   if (OnWindowsLeg()) GTEST_SKIP() << "Wine's own memory would swamp the figure";
   if (UnderAddressSanitizer()) GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+  if (UnderThreadSanitizer()) GTEST_SKIP() << "the sanitizer's shadow adds to every page the run touches, enough to pass the bound";
   TempDir dir;
   WriteBytes(dir / "small.txt", "\r\n#a\r\n");
   RunResult small = RunScencheckAll(dir.path(), {"--diff", "small.txt"});
