@@ -47,11 +47,8 @@ inline std::thread StartThread(std::function<void()> body) { return std::thread(
 // runs.
 //
 // start(body) starts each thread. When one cannot be started, the system's
-// limit on threads and processes is reached, and every check needs a process
-// besides its thread: half the threads started so far go on, preparers
-// first, and with no check thread left the checks run on the calling thread.
-// So that the checks find that room, as many threads as checks are started
-// beside the others first, to end at once.
+// limit on threads is reached: the threads started so far go on, preparers
+// first, and with no check thread the checks run on the calling thread.
 template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
           typename Idle, typename Start>
 void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle,
@@ -74,17 +71,16 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
   std::deque<std::size_t> to_check;
   std::deque<std::size_t> to_prepare;
   std::size_t emitted = 0;  // the index of slots.front()
-  std::size_t keep = std::numeric_limits<std::size_t>::max();  // threads past this end at once
   bool stopping = false;
 
   auto slot_of = [&](std::size_t index) -> Slot& { return slots[index - emitted]; };
   // Runs step on the tasks of queue until the run stops.
-  auto serve = [&](std::size_t ordinal, std::condition_variable& added, std::deque<std::size_t>& queue,
-                   State Slot::*state, auto step) {
+  auto serve = [&](std::condition_variable& added, std::deque<std::size_t>& queue, State Slot::*state,
+                   auto step) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      added.wait(lock, [&] { return stopping || ordinal >= keep || !queue.empty(); });
-      if (ordinal >= keep || queue.empty()) return;
+      added.wait(lock, [&] { return stopping || !queue.empty(); });
+      if (queue.empty()) return;
       Slot& slot = slot_of(queue.front());
       queue.pop_front();
       slot.*state = State::kRunning;
@@ -110,38 +106,12 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
     }
   };
   for (unsigned i = 0; i < size.preparers && !start_failed; ++i) {
-    std::size_t ordinal = threads.size();
-    auto body = [&, ordinal] { serve(ordinal, to_prepare_added, to_prepare, &Slot::prepared, prepare); };
-    if (start_thread(body, &threads)) {
-      ++preparers;
-    }
+    auto body = [&] { serve(to_prepare_added, to_prepare, &Slot::prepared, prepare); };
+    if (start_thread(body, &threads)) ++preparers;
   }
   for (unsigned i = 0; size.jobs > 1 && i < size.jobs && !start_failed; ++i) {
-    std::size_t ordinal = threads.size();
-    auto body = [&, ordinal] { serve(ordinal, to_check_added, to_check, &Slot::checked, check); };
-    if (start_thread(body, &threads)) {
-      ++checkers;
-    }
-  }
-  // Room for each check's process too: as many threads more, started side
-  // by side and ended at once.
-  std::size_t started = threads.size();
-  std::vector<std::thread> probes;
-  for (unsigned i = 0; i < std::max(checkers, 1u) && !start_failed; ++i) start_thread([] {}, &probes);
-  started += probes.size();
-  for (std::thread& t : probes) t.join();
-  if (start_failed) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      keep = std::min(threads.size(), started / 2);
-    }
-    to_prepare_added.notify_all();
-    to_check_added.notify_all();
-    // Joined now, so that their room is free before the first check starts.
-    for (std::size_t i = keep; i < threads.size(); ++i) threads[i].join();
-    threads.resize(keep);
-    preparers = std::min<unsigned>(preparers, static_cast<unsigned>(keep));
-    checkers = static_cast<unsigned>(keep) - preparers;
+    auto body = [&] { serve(to_check_added, to_check, &Slot::checked, check); };
+    if (start_thread(body, &threads)) ++checkers;
   }
   const bool inline_checks = checkers == 0;
   const bool inline_prepare = preparers == 0;

@@ -117,9 +117,8 @@ TEST(JobRunner, InOrderBoundedAndSharedTasksApart) {
   }
 }
 
-// A thread that cannot be started leaves half of those started: each check
-// needs room for its process too, which is tried first. With no check
-// thread the calling thread checks, and with no preparer it prepares.
+// A thread that cannot be started leaves those started to go on. With no
+// check thread the calling thread checks, and with no preparer it prepares.
 TEST(JobRunner, ThreadsThatCannotBeStarted) {
   std::vector<std::size_t> in_order(200);
   for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
@@ -129,10 +128,9 @@ TEST(JobRunner, ThreadsThatCannotBeStarted) {
     std::size_t check_threads;
     bool on_caller;     // the checks run on the calling thread
   };
-  // 2 + 8 threads, and 8 more for the checks' room, which end at once.
-  const Case cases[] = {{0, 0, 1, true},   {1, 0, 1, true},   {2, 1, 1, true},   {3, 1, 1, true},
-                        {7, 3, 1, false},  {9, 4, 2, false},  {12, 6, 4, false}, {17, 8, 6, false},
-                        {18, 10, 8, false}};
+  // 2 preparers first, then 8 checkers; those that started go on.
+  const Case cases[] = {{0, 0, 1, true},  {1, 1, 1, true},  {2, 2, 1, true},
+                        {3, 3, 1, false}, {7, 7, 5, false}, {10, 10, 8, false}};
   for (const Case& c : cases) {
     FakeRun run = RunFake(8, 2, 16, c.allowed);
     EXPECT_EQ(run.emitted, in_order) << c.allowed;
