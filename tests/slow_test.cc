@@ -39,9 +39,11 @@ TEST(SlowHostileBytes, OneGibibyteLineWithoutLineEnd) {
             ReportBytes("huge.txt：チェックします\n" + kBlankError + std::to_string(kPieces + 1) +
                         "行目：#end\n" + kErrorVerdict));
   // Flat: a GiB of script costs no more memory than four bytes do, give or
-  // take a few pages.
+  // take a few pages. Under the sanitizer the fake stacks that catch a use
+  // after return fill as the calls go on (5 MiB here), up to their own size.
   RecordProperty("peak_rss_kib", std::to_string(result.peak_rss_kib));
   RecordProperty("small_peak_rss_kib", std::to_string(small.peak_rss_kib));
+  if (UnderAddressSanitizer()) return;
   EXPECT_LT(result.peak_rss_kib, small.peak_rss_kib + 4096)
       << "peak " << result.peak_rss_kib << " KiB, small script " << small.peak_rss_kib << " KiB";
 }
