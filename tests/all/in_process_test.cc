@@ -114,8 +114,11 @@ std::map<std::string, Findings> ListedFindings(const std::string& console) {
 }
 
 TEST(AllInProcess, RandomScriptsListAndReportAsScencheckDoes) {
-  // Under Wine each scencheck run costs a tenth of a second.
-  const int count = OnWindowsLeg() ? 150 : 3000;
+  // Under Wine each scencheck run costs a tenth of a second, and under the
+  // sanitizers each check some ten times its cost: what they look for shows
+  // on fewer scripts.
+  const bool sanitized = UnderAddressSanitizer() || UnderThreadSanitizer();
+  const int count = OnWindowsLeg() ? 150 : sanitized ? 300 : 3000;
   TempDir dir;
   std::mt19937 rng(20251220);
   std::vector<std::pair<std::string, std::string>> files;
