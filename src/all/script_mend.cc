@@ -37,6 +37,16 @@ bool SkipHandle(void* source, unsigned long long offset) {
   return true;
 }
 
+// The diff's second read, by offset: nothing is compared with it but the
+// plan, so it is not hashed.
+long ReadPlain(void* source, char* buffer, std::size_t size) {
+  return ReadInput(*static_cast<int*>(source), buffer, size);
+}
+
+bool SkipPlain(void* source, unsigned long long offset) {
+  return SeekInput(*static_cast<int*>(source), offset);
+}
+
 // Reads on to the end what the hash has not seen (a mend may stop at a
 // 0x1A); false on a read error.
 bool HashToEnd(HashedInput* in) {
@@ -159,8 +169,7 @@ void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
   int input = OpenDisplayPath(task->item.path, &reason);
   DiffResult result = DiffResult::kReadError;
   if (input >= 0) {
-    HashedInput in{input, 0, ByteHash()};
-    result = WriteDiff({ReadHandle, SkipHandle, &in}, mend.diff, task->item.path, DisplaySjis, out);
+    result = WriteDiff({ReadPlain, SkipPlain, &input}, mend.diff, task->item.path, DisplaySjis, out);
     CloseInput(input);
   }
   switch (result) {
