@@ -404,7 +404,14 @@ TEST_P(InterruptedMendTest, LeavesNoNewFileAndEndsByTheSignal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
         << "status " << status << (WIFEXITED(status) ? ": it ended before the signal" : "");
   }
-  EXPECT_FALSE(HasNewFile(dir.path()));
+  if (OnWindowsLeg()) {
+    // The handler deletes a new file that its worker still holds open, so
+    // the name goes when the handle closes; Wine's server closes the handles
+    // of an ended process a moment after the process is gone.
+    EXPECT_TRUE(WaitUntil([&] { return !HasNewFile(dir.path()); }));
+  } else {
+    EXPECT_FALSE(HasNewFile(dir.path()));
+  }
   for (const std::string& name : names) EXPECT_EQ(ReadBytes(dir / name), script) << name;
 }
 
