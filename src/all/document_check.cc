@@ -291,15 +291,27 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
       removal_commands.push_back(note.line);
     }
   }
+  const std::vector<Finding>& findings = found.findings;
+  // Findings come in line order, and so do their blank runs.
   auto finding_at = [&](unsigned long long line, bool blank) -> DocumentDiagnostic* {
-    for (std::size_t i = 0; i < found.findings.size(); ++i) {
-      const Finding& f = found.findings[i];
-      if (f.line == line && f.piece == 0 &&
-          (f.fault == FaultKind::kBlankBeforeCommand) == blank) {
-        return &diagnostics[i];
+    auto it = std::lower_bound(findings.begin(), findings.end(), line,
+                               [](const Finding& f, unsigned long long l) { return f.line < l; });
+    for (; it != findings.end() && it->line == line; ++it) {
+      if (it->piece == 0 && (it->fault == FaultKind::kBlankBeforeCommand) == blank) {
+        return &diagnostics[static_cast<std::size_t>(it - findings.begin())];
       }
     }
     return nullptr;
+  };
+  std::vector<std::size_t> blank_findings;
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (findings[i].fault == FaultKind::kBlankBeforeCommand) blank_findings.push_back(i);
+  }
+  auto blank_run_holding = [&](unsigned long long line) -> DocumentDiagnostic* {
+    auto it = std::lower_bound(blank_findings.begin(), blank_findings.end(), line,
+                               [&](std::size_t i, unsigned long long l) { return findings[i].blank_last < l; });
+    if (it == blank_findings.end() || findings[*it].blank_first > line) return nullptr;
+    return &diagnostics[*it];
   };
   std::size_t removal = 0;
   for (std::size_t i = 0; i < sink.edits.size(); ++i) {
@@ -312,40 +324,35 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
       while (removal < removal_commands.size() && removal_commands[removal] <= line) ++removal;
       unsigned long long command = removal < removal_commands.size() ? removal_commands[removal] : 0;
       owner = finding_at(command, true);
-      for (std::size_t k = 0; owner == nullptr && k < found.findings.size(); ++k) {
-        const Finding& f = found.findings[k];
-        if (f.fault == FaultKind::kBlankBeforeCommand && f.blank_first <= line &&
-            line <= f.blank_last) {
-          owner = &diagnostics[k];
-        }
-      }
+      if (owner == nullptr) owner = blank_run_holding(line);
       if (owner == nullptr) owner = finding_at(command, false);
     }
     if (owner != nullptr) owner->fix.push_back(result.fix_all[i]);
   }
 
-  // Each character code page 932 lacks, where it stands.
-  std::size_t u_line = 0;
+  // Each character code page 932 lacks, where it stands: a walk on from
+  // the last, so that many on one line cost one walk of it.
+  std::size_t scanned = 0;  // no line feed before this, since the last line start
+  std::size_t u = 0;
   unsigned long long line = 0;
+  unsigned long long character = 0;
+  auto units = [encoding](std::size_t size) -> unsigned long long {
+    return encoding == PositionEncoding::kUtf8 ? size : (size == 4 ? 2 : 1);
+  };
   for (std::size_t i = 0; i < lost.size(); ++i) {
     std::size_t at = lost[i];
-    for (std::size_t lf = u_line; lf < at;) {
-      const void* p = std::memchr(utf8_text.data() + lf, '\n', at - lf);
+    for (;;) {
+      const void* p = std::memchr(utf8_text.data() + scanned, '\n', at - scanned);
       if (p == nullptr) break;
-      lf = static_cast<std::size_t>(static_cast<const char*>(p) - utf8_text.data()) + 1;
-      u_line = lf;
+      scanned = static_cast<std::size_t>(static_cast<const char*>(p) - utf8_text.data()) + 1;
       ++line;
+      u = scanned;
+      character = 0;
     }
-    unsigned long long character = 0;
-    for (std::size_t u = u_line; u < at;) {
-      std::size_t size = Utf8CharSize(utf8_text, u);
-      character += encoding == PositionEncoding::kUtf8 ? size : (size == 4 ? 2 : 1);
-      u += size;
-    }
-    std::size_t size = Utf8CharSize(utf8_text, at);
-    unsigned long long width = encoding == PositionEncoding::kUtf8 ? size : (size == 4 ? 2 : 1);
-    DocumentDiagnostic& d = diagnostics[found.findings.size() + i];
-    d.range = {{line, character}, {line, character + width}};
+    scanned = at;
+    for (; u < at; u += Utf8CharSize(utf8_text, u)) character += units(Utf8CharSize(utf8_text, u));
+    DocumentDiagnostic& d = diagnostics[findings.size() + i];
+    d.range = {{line, character}, {line, character + units(Utf8CharSize(utf8_text, at))}};
     d.severity = Severity::kError;
     d.code = kCodeCp932;
     d.message = kTextNotCp932;

@@ -5,8 +5,10 @@
 #include "document_check.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -52,6 +54,65 @@ struct RangeCase {
   const char* utf16;
   const char* utf8;
 };
+
+std::string Utf8Of(std::uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+  if (cp < 0x800) {
+    s += static_cast<char>(0xc0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xe0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+  } else {
+    s += static_cast<char>(0xf0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+  }
+  s += static_cast<char>(0x80 | (cp & 0x3f));
+  return s;
+}
+
+// Every character of the BMP and a few beyond, in one text, turned as
+// iconv turns each alone; each it cannot turn is one '?' and one offset.
+TEST(Utf8ToSjis, IsIconvCharacterByCharacter) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string text;
+  std::string expected;
+  std::vector<std::size_t> expected_lost;
+  auto add = [&](const std::string& c) {
+    char* from = const_cast<char*>(c.data());
+    std::size_t left = c.size();
+    char out[8];
+    char* to = out;
+    std::size_t room = sizeof out;
+    if (iconv(cd, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0) {
+      expected.append(out, static_cast<std::size_t>(to - out));
+    } else {
+      expected_lost.push_back(text.size());
+      expected += '?';
+    }
+    text += c;
+  };
+  for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
+    if (cp < 0xd800 || cp >= 0xe000) add(Utf8Of(cp));
+  }
+  for (std::uint32_t cp : {0x1f600u, 0x20000u, 0x10ffffu}) add(Utf8Of(cp));
+  iconv_close(cd);
+  // Ill-formed: a lone continuation byte, a cut sequence at the end.
+  text += "\x80";
+  expected += '?';
+  expected_lost.push_back(text.size() - 1);
+  text += "\xe3\x81";
+  expected += "??";
+  expected_lost.push_back(text.size() - 2);
+  expected_lost.push_back(text.size() - 1);
+  std::string sjis = "kept";
+  std::vector<std::size_t> lost;
+  ASSERT_TRUE(Utf8ToSjis(text, &sjis, &lost));
+  EXPECT_TRUE(sjis == "kept" + expected);
+  EXPECT_EQ(lost, expected_lost);
+}
 
 TEST(CheckDocument, RangesInBothEncodings) {
   const std::string long_a = [] {
