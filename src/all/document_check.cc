@@ -171,8 +171,9 @@ struct ByteEdit {
 class EditSink : public MendSink {
  public:
   bool Write(std::string_view bytes) override {
-    offset_ += bytes.size() + mark_delta_;
-    mark_delta_ = 0;
+    // After a mark the line is shorter than it was; no edit follows on it,
+    // since a blank piece goes only with its whole line.
+    offset_ += bytes.size();
     removing_ = false;
     Advance(bytes);
     return true;
@@ -194,7 +195,6 @@ class EditSink : public MendSink {
     std::string text;
     (void)SjisToUtf8(edit.after, &text);  // '/' or '#': ASCII, the same in both
     edits.push_back({{line_, offset_}, {line_, offset_ + edit.before.size()}, text, false});
-    mark_delta_ = edit.before.size() - edit.after.size();
     removing_ = false;
   }
 
@@ -211,7 +211,6 @@ class EditSink : public MendSink {
 
   unsigned long long line_ = 0;
   std::size_t offset_ = 0;
-  std::size_t mark_delta_ = 0;
   bool removing_ = false;
 };
 
