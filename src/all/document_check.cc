@@ -57,7 +57,12 @@ struct BytePlace {
 };
 constexpr std::size_t kLineEnd = ~std::size_t{0};
 
-bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc); }
+// The code units of a UTF-8 character of `size` bytes: UTF-16 takes two
+// for one outside the BMP.
+unsigned long long Units(std::size_t size, PositionEncoding encoding) {
+  if (encoding == PositionEncoding::kUtf8) return size;
+  return size == 4 ? 2 : 1;
+}
 
 // Turns byte places of the code page 932 bytes into the editor's
 // characters by walking a line's UTF-8 and its code page 932 bytes side by
@@ -69,19 +74,16 @@ class Locator {
   Locator(std::string_view utf8, std::string_view sjis, PositionEncoding encoding)
       : utf8_(utf8), sjis_(sjis), encoding_(encoding) {}
 
+  // Places come sorted, by line and by offset in the line.
   unsigned long long CharacterAt(const BytePlace& place) {
-    if (place.line < line_) {
-      line_ = 0;
-      u_line_ = s_line_ = 0;
-      Rewind();
-    }
     while (line_ < place.line) {
       u_line_ = NextLine(utf8_, u_line_);
       s_line_ = NextLine(sjis_, s_line_);
       ++line_;
-      Rewind();
+      u_ = u_line_;
+      s_ = s_line_;
+      character_ = 0;
     }
-    if (place.offset < s_ - s_line_) Rewind();
     while (s_ - s_line_ < place.offset && s_ < sjis_.size() && sjis_[s_] != '\n') {
       if (place.offset == kLineEnd && sjis_[s_] == '\r' && s_ + 1 < sjis_.size() &&
           sjis_[s_ + 1] == '\n') {
@@ -100,19 +102,9 @@ class Locator {
     return static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
   }
 
-  void Rewind() {
-    u_ = u_line_;
-    s_ = s_line_;
-    character_ = 0;
-  }
-
   void Step() {
     std::size_t size = u_ < utf8_.size() ? Utf8CharSize(utf8_, u_) : 1;
-    if (encoding_ == PositionEncoding::kUtf8) {
-      character_ += size;
-    } else {
-      character_ += size == 4 ? 2 : 1;
-    }
+    character_ += Units(size, encoding_);
     u_ += size;
     bool two = IsSjisLead(static_cast<unsigned char>(sjis_[s_])) && s_ + 1 < sjis_.size();
     s_ += two ? 2 : 1;
@@ -245,13 +237,14 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
   if (!found.findings.empty()) {
     MemorySource source{sjis, 0};
     MendSource from{ReadMemory, SkipMemory, &source};
-    if (PlanMend(from, &plan) && plan.Changes()) (void)ApplyMend(from, plan, &sink);
+    // Memory cannot fail a read; a mend stopped part way would still give
+    // no half a fix.
+    if (PlanMend(from, &plan) && plan.Changes() && !ApplyMend(from, plan, &sink)) sink.edits.clear();
   }
 
   Requests requests;
   std::vector<DocumentDiagnostic>& diagnostics = result.diagnostics;
   diagnostics.resize(found.findings.size() + lost.size());
-  std::vector<std::size_t> blank_end;  // per finding, for its related range
   for (std::size_t i = 0; i < found.findings.size(); ++i) {
     const Finding& f = found.findings[i];
     DocumentDiagnostic& d = diagnostics[i];
@@ -335,9 +328,6 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
   std::size_t u = 0;
   unsigned long long line = 0;
   unsigned long long character = 0;
-  auto units = [encoding](std::size_t size) -> unsigned long long {
-    return encoding == PositionEncoding::kUtf8 ? size : (size == 4 ? 2 : 1);
-  };
   for (std::size_t i = 0; i < lost.size(); ++i) {
     std::size_t at = lost[i];
     for (;;) {
@@ -349,9 +339,9 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
       character = 0;
     }
     scanned = at;
-    for (; u < at; u += Utf8CharSize(utf8_text, u)) character += units(Utf8CharSize(utf8_text, u));
+    for (; u < at; u += Utf8CharSize(utf8_text, u)) character += Units(Utf8CharSize(utf8_text, u), encoding);
     DocumentDiagnostic& d = diagnostics[findings.size() + i];
-    d.range = {{line, character}, {line, character + units(Utf8CharSize(utf8_text, at))}};
+    d.range = {{line, character}, {line, character + Units(Utf8CharSize(utf8_text, at), encoding)}};
     d.severity = Severity::kError;
     d.code = kCodeCp932;
     d.message = kTextNotCp932;

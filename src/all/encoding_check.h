@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <string>
 
+// The first byte of a two-byte Shift-JIS character.
+constexpr bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
 enum class Encoding {
   kShiftJis,     // every byte sequence is Shift-JIS
   kUtf8Bom,      // starts with a UTF-8 byte-order mark

@@ -307,6 +307,7 @@ TEST(CheckDocument, FixesAreTheMendOnATable) {
       kSlash + "a\r\n" + kSharp + "b\r\n  #c\r\n",
       kSlash + "a\n" + kSharp + "b\n  #c\n",
       "x\n   \n  #c\n",
+      "x\n  " + kSharp + "c\n\n  " + kSharp + "d\n \n#e",
       "x\n \n/c\n\n" + kSlash + "d\n  \n#e\r\n",
       "x\n\n" + kSharp + "b\n\n#c\n",
       "a\n\n  #" + kA,
