@@ -69,59 +69,79 @@ bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
 
 namespace {
 
-// One character's UTF-16 form in code page 932; false when the code page
-// cannot hold it (no best fit stands in).
-bool WideToSjis(const wchar_t* wide, int size, std::string* sjis) {
-  char bytes[8];
+// Appends the code page 932 form of utf8; false, with nothing appended,
+// when it holds a character the code page lacks (no best fit stands in) or
+// a byte that is no UTF-8.
+bool ConvertWhole(std::string_view utf8, std::string* sjis) {
+  if (utf8.empty()) return true;
+  int size = static_cast<int>(utf8.size());
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, &wide[0], n) != n) return false;
   BOOL used_default = FALSE;
-  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, size, bytes, sizeof bytes, nullptr,
-                              &used_default);
-  if (n <= 0 || used_default) return false;
-  sjis->append(bytes, static_cast<std::size_t>(n));
+  int m = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr, &used_default);
+  if (m <= 0 || used_default) return false;
+  std::size_t start = sjis->size();
+  sjis->resize(start + static_cast<std::size_t>(m));
+  if (WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, &(*sjis)[start], m, nullptr,
+                          &used_default) != m ||
+      used_default) {
+    sjis->resize(start);
+    return false;
+  }
   return true;
 }
+
+// A character at a time, each the code page lacks one '?'; at is utf8's
+// offset in the whole text.
+void ConvertEach(std::string_view utf8, std::size_t at, std::string* sjis, std::vector<std::size_t>* lost) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t size = Utf8CharSize(utf8, i);
+    bool ill_formed = size == 1 && static_cast<unsigned char>(utf8[i]) >= 0x80;
+    if (ill_formed || !ConvertWhole(utf8.substr(i, size), sjis)) {
+      lost->push_back(at + i);
+      sjis->push_back('?');
+    }
+    i += size;
+  }
+}
+
+// Line by line, and only a line with a character the code page lacks
+// character by character.
+void ConvertLines(std::string_view utf8, std::size_t at, std::string* sjis, std::vector<std::size_t>* lost) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t lf = utf8.find('\n', i);
+    std::size_t end = lf == std::string_view::npos ? utf8.size() : lf + 1;
+    std::string_view line = utf8.substr(i, end - i);
+    if (!ConvertWhole(line, sjis)) ConvertEach(line, at + i, sjis, lost);
+    i = end;
+  }
+}
+
+// Large blocks, cut after a line feed where there is one, else between
+// characters, so that a text the code page holds whole takes few calls.
+constexpr std::size_t kBlock = 64 * 1024;
 
 }  // namespace
 
 bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_t>* lost) {
-  if (utf8.empty()) return true;
-  // The whole text at once when every character converts, which is the
-  // rule; only a text with some character the code page lacks goes a
-  // character at a time, to find each.
-  if (utf8.size() < 0x7fffffff) {
-    int size = static_cast<int>(utf8.size());
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (n > 0) {
-      std::wstring wide(static_cast<std::size_t>(n), L'\0');
-      if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, &wide[0], n) == n) {
-        BOOL used_default = FALSE;
-        int m = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr,
-                                    &used_default);
-        if (m > 0 && !used_default) {
-          std::size_t start = sjis->size();
-          sjis->resize(start + static_cast<std::size_t>(m));
-          if (WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, &(*sjis)[start], m,
-                                  nullptr, &used_default) == m &&
-              !used_default) {
-            return true;
-          }
-          sjis->resize(start);
-        }
+  sjis->reserve(sjis->size() + utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t end = utf8.size();
+    if (end - i > kBlock) {
+      end = i + kBlock;
+      std::size_t lf = utf8.rfind('\n', end - 1);
+      if (lf != std::string_view::npos && lf >= i) {
+        end = lf + 1;
+      } else {
+        // Not inside a character: back over its continuation bytes.
+        while (end > i + 1 && (static_cast<unsigned char>(utf8[end]) & 0xc0u) == 0x80) --end;
       }
     }
-  }
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t size = Utf8CharSize(utf8, i);
-    wchar_t wide[2];
-    int n = size == 1 && static_cast<unsigned char>(utf8[i]) >= 0x80
-                ? 0
-                : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + i,
-                                      static_cast<int>(size), wide, 2);
-    if (n <= 0 || !WideToSjis(wide, n, sjis)) {
-      lost->push_back(i);
-      sjis->push_back('?');
-    }
-    i += size;
+    std::string_view block = utf8.substr(i, end - i);
+    if (!ConvertWhole(block, sjis)) ConvertLines(block, i, sjis, lost);
+    i = end;
   }
   return true;
 }
