@@ -102,7 +102,8 @@ bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_
   sjis->resize(start + utf8.size());
   char* to = &(*sjis)[start];
   // Only for characters outside the BMP, which the table leaves out.
-  iconv_t wide = reinterpret_cast<iconv_t>(std::intptr_t{-1});
+  iconv_t wide{};
+  bool wide_open = false;
   bool ok = true;
   std::string one;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -136,12 +137,15 @@ bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_
       code = table.code[(lead & 0x0fu) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3fu) << 6 |
                         (static_cast<unsigned char>(utf8[i + 2]) & 0x3fu)];
     } else if (size == 4) {
-      if (reinterpret_cast<std::intptr_t>(wide) == -1) wide = iconv_open("CP932", "UTF-8");
-      one.clear();
-      if (reinterpret_cast<std::intptr_t>(wide) == -1) {
-        ok = false;
-        break;
+      if (!wide_open) {
+        wide = iconv_open("CP932", "UTF-8");
+        if (reinterpret_cast<std::intptr_t>(wide) == -1) {
+          ok = false;
+          break;
+        }
+        wide_open = true;
       }
+      one.clear();
       if (ConvertOne(wide, utf8.substr(i, size), &one) && one.size() <= size) {
         for (char c : one) *to++ = c;
         i += size;
@@ -160,7 +164,7 @@ bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_
     }
     i += size;
   }
-  if (reinterpret_cast<std::intptr_t>(wide) != -1) (void)iconv_close(wide);
+  if (wide_open) (void)iconv_close(wide);
   sjis->resize(static_cast<std::size_t>(to - sjis->data()));
   return ok;
 }

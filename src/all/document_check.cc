@@ -69,10 +69,16 @@ unsigned long long Units(std::size_t size, PositionEncoding encoding) {
 // side, character by character: each character is one in both, a character
 // the code page lacks one '?'. Places must come in order; lines without one
 // are passed over by their line feeds alone.
+// The text as the editor holds it, and as it will be saved.
+struct BothForms {
+  std::string_view utf8;
+  std::string_view sjis;
+};
+
 class Locator {
  public:
-  Locator(std::string_view utf8, std::string_view sjis, PositionEncoding encoding)
-      : utf8_(utf8), sjis_(sjis), encoding_(encoding) {}
+  Locator(const BothForms& text, PositionEncoding encoding)
+      : utf8_(text.utf8), sjis_(text.sjis), encoding_(encoding) {}
 
   // Places come sorted, by line and by offset in the line.
   unsigned long long CharacterAt(const BytePlace& place) {
@@ -270,7 +276,7 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
     t.new_text = e.new_text;
   }
 
-  Locator locator(utf8_text, sjis, encoding);
+  Locator locator({utf8_text, sjis}, encoding);
   requests.Resolve(&locator);
 
   // Each edit to the diagnostic of its fault. A mark's edit to the finding
