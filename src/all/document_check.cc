@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -249,8 +250,10 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
   }
 
   Requests requests;
-  std::vector<DocumentDiagnostic>& diagnostics = result.diagnostics;
-  diagnostics.resize(found.findings.size() + lost.size());
+  // The faults and the characters code page 932 lacks, each list in line
+  // order, merged once both are placed.
+  std::vector<DocumentDiagnostic> diagnostics(found.findings.size());
+  std::vector<DocumentDiagnostic> unsaved(lost.size());
   for (std::size_t i = 0; i < found.findings.size(); ++i) {
     const Finding& f = found.findings[i];
     DocumentDiagnostic& d = diagnostics[i];
@@ -346,19 +349,21 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
     }
     scanned = at;
     for (; u < at; u += Utf8CharSize(utf8_text, u)) character += Units(Utf8CharSize(utf8_text, u), encoding);
-    DocumentDiagnostic& d = diagnostics[findings.size() + i];
+    DocumentDiagnostic& d = unsaved[i];
     d.range = {{line, character}, {line, character + Units(Utf8CharSize(utf8_text, at), encoding)}};
     d.severity = Severity::kError;
     d.code = kCodeCp932;
     d.message = kTextNotCp932;
   }
 
-  std::stable_sort(diagnostics.begin(), diagnostics.end(),
-                   [](const DocumentDiagnostic& a, const DocumentDiagnostic& b) {
-                     return a.range.start.line != b.range.start.line
-                                ? a.range.start.line < b.range.start.line
-                                : a.range.start.character < b.range.start.character;
-                   });
+  auto before = [](const DocumentDiagnostic& a, const DocumentDiagnostic& b) {
+    return a.range.start.line != b.range.start.line ? a.range.start.line < b.range.start.line
+                                                    : a.range.start.character < b.range.start.character;
+  };
+  result.diagnostics.reserve(diagnostics.size() + unsaved.size());
+  std::merge(std::make_move_iterator(diagnostics.begin()), std::make_move_iterator(diagnostics.end()),
+             std::make_move_iterator(unsaved.begin()), std::make_move_iterator(unsaved.end()),
+             std::back_inserter(result.diagnostics), before);
   return result;
 }
 
