@@ -81,8 +81,10 @@ class Locator {
   Locator(const BothForms& text, PositionEncoding encoding)
       : utf8_(text.utf8), sjis_(text.sjis), encoding_(encoding) {}
 
-  // Places come sorted, by line and by offset in the line.
-  unsigned long long CharacterAt(const BytePlace& place) {
+  // Places come sorted, by line and by offset in the line. A place inside
+  // a character (a long line cut between its two bytes) is its start, or
+  // for the end of a range its end, so that the range covers it.
+  unsigned long long CharacterAt(const BytePlace& place, bool range_end) {
     while (line_ < place.line) {
       u_line_ = NextLine(utf8_, u_line_);
       s_line_ = NextLine(sjis_, s_line_);
@@ -91,10 +93,9 @@ class Locator {
       s_ = s_line_;
       character_ = 0;
     }
-    while (s_ - s_line_ < place.offset && s_ < sjis_.size() && sjis_[s_] != '\n') {
-      if (place.offset == kLineEnd && sjis_[s_] == '\r' && s_ + 1 < sjis_.size() &&
-          sjis_[s_ + 1] == '\n') {
-        break;
+    while (s_ - s_line_ < place.offset && !AtLineEnd(place.offset == kLineEnd)) {
+      if (s_ - s_line_ + SjisSize() > place.offset) {
+        return range_end ? character_ + Units(Utf8CharSize(utf8_, u_), encoding_) : character_;
       }
       Step();
     }
@@ -109,12 +110,22 @@ class Locator {
     return static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
   }
 
+  // At the line feed, or with before_cr_lf at the CR of a CR LF.
+  bool AtLineEnd(bool before_cr_lf) const {
+    if (s_ >= sjis_.size() || sjis_[s_] == '\n') return true;
+    return before_cr_lf && sjis_[s_] == '\r' && s_ + 1 < sjis_.size() && sjis_[s_ + 1] == '\n';
+  }
+
+  std::size_t SjisSize() const {
+    return IsSjisLead(static_cast<unsigned char>(sjis_[s_])) && s_ + 1 < sjis_.size() ? 2 : 1;
+  }
+
+  // One character on in both; not at the line's end, so that u_ is on one.
   void Step() {
-    std::size_t size = u_ < utf8_.size() ? Utf8CharSize(utf8_, u_) : 1;
+    std::size_t size = Utf8CharSize(utf8_, u_);
     character_ += Units(size, encoding_);
     u_ += size;
-    bool two = IsSjisLead(static_cast<unsigned char>(sjis_[s_])) && s_ + 1 < sjis_.size();
-    s_ += two ? 2 : 1;
+    s_ += SjisSize();
   }
 
   std::string_view utf8_;
@@ -131,27 +142,28 @@ class Locator {
 // A position wanted, and where its character goes once it is known.
 struct Request {
   BytePlace place;
+  bool range_end;
   unsigned long long* character;
 };
 
 class Requests {
  public:
   // pos.line is set now; pos.character once Resolve runs.
-  void Add(BytePlace place, TextPosition* pos) {
+  void Add(BytePlace place, bool range_end, TextPosition* pos) {
     pos->line = place.line;
     pos->character = 0;
-    list_.push_back({place, &pos->character});
+    list_.push_back({place, range_end, &pos->character});
   }
-  void AddRange(unsigned long long line, std::size_t begin, std::size_t end, TextRange* range) {
-    Add({line, begin}, &range->start);
-    Add({line, end}, &range->end);
+  void AddRange(BytePlace begin, BytePlace end, TextRange* range) {
+    Add(begin, false, &range->start);
+    Add(end, true, &range->end);
   }
   void Resolve(Locator* locator) {
     std::stable_sort(list_.begin(), list_.end(), [](const Request& a, const Request& b) {
       return a.place.line != b.place.line ? a.place.line < b.place.line
                                            : a.place.offset < b.place.offset;
     });
-    for (const Request& r : list_) *r.character = locator->CharacterAt(r.place);
+    for (const Request& r : list_) *r.character = locator->CharacterAt(r.place, r.range_end);
   }
 
  private:
@@ -261,11 +273,10 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
     d.severity = info.severity;
     d.code = info.code;
     d.message = info.utf8;
-    requests.AddRange(f.line - 1, PieceStart(f) + f.begin, PieceStart(f) + f.end, &d.range);
+    requests.AddRange({f.line - 1, PieceStart(f) + f.begin}, {f.line - 1, PieceStart(f) + f.end}, &d.range);
     if (f.fault == FaultKind::kBlankBeforeCommand && f.blank_first > 0) {
       d.related.resize(1);
-      requests.Add({f.blank_first - 1, 0}, &d.related[0].start);
-      requests.Add({f.blank_last - 1, kLineEnd}, &d.related[0].end);
+      requests.AddRange({f.blank_first - 1, 0}, {f.blank_last - 1, kLineEnd}, &d.related[0]);
     }
   }
 
@@ -274,8 +285,7 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
   for (std::size_t i = 0; i < sink.edits.size(); ++i) {
     const ByteEdit& e = sink.edits[i];
     TextEdit& t = result.fix_all[i];
-    requests.Add(e.begin, &t.range.start);
-    requests.Add(e.end, &t.range.end);
+    requests.AddRange(e.begin, e.end, &t.range);
     t.new_text = e.new_text;
   }
 

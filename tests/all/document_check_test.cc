@@ -148,6 +148,10 @@ TEST(CheckDocument, RangesInBothEncodings) {
        "SC-CP932 0:0-0:4; SC-CP932 0:4-0:8; SC3 0:1538-0:1541; SC1 1:0-1:3 +1"},
       {"a mark in a long line's second piece, after the cut", long_a + kSharp + "x\n" + kSlash,
        "SC3 0:511-0:512; SC1 1:0-1:1 +1", "SC3 0:1533-0:1536; SC1 1:0-1:3 +1"},
+      // ａ (82 81) stands across the cut, so that the piece starts 81 94: a ＃
+      // to the check, whose bytes are half of ａ and half of 如 (94 40).
+      {"a mark across two characters the cut splits", "x" + long_a.substr(3) + "\xef\xbd\x81\xe5\xa6\x82y",
+       "SC3 0:511-0:513", "SC3 0:1531-0:1537"},
       {"nothing after 0x1A", "x\x1a" + kSlash + "\n\n#a\n", "", ""},
       {"a zero byte makes a blank line the mend leaves", "x\n  \0y\n#a\n"s, "SC2 2:0-2:2 [1:0-1:4]",
        "SC2 2:0-2:2 [1:0-1:4]"},
