@@ -273,6 +273,35 @@ bool SameEdit(const TextEdit& a, const TextEdit& b) {
          a.new_text == b.new_text;
 }
 
+// What a diagnostic's range covers: the mark, the spaces before '#', the
+// command line, or one character code page 932 lacks. A long line's cut
+// may split a character, but none of the random scripts' makes a mark.
+bool RangeHoldsItsFault(const std::string& text, const DocumentDiagnostic& d, PositionEncoding encoding) {
+  if (d.range.start.line != d.range.end.line) return false;
+  std::size_t begin = OffsetOf(text, d.range.start, encoding);
+  std::size_t end = OffsetOf(text, d.range.end, encoding);
+  if (end < begin) return false;
+  std::string covered = text.substr(begin, end - begin);
+  if (d.code == "SC1") return covered == kSlash;
+  if (d.code == "SC3") return covered == kSharp;
+  if (d.code == "SC4") return !covered.empty() && covered.find_first_not_of(' ') == std::string::npos;
+  // The command line as far as the check reads it: to its line end, a zero
+  // byte, 0x1A or the end of its piece; a lone CR is part of it.
+  if (d.code == "SC2") {
+    std::size_t line_start = OffsetOf(text, {d.range.end.line, 0}, encoding);
+    std::string sjis;
+    std::vector<std::size_t> lost;
+    bool piece_end = Utf8ToSjis(text.substr(line_start, end - line_start), &sjis, &lost) &&
+                     sjis.size() % 1022 == 0;
+    return !covered.empty() && covered[0] == '#' && covered.find_first_of("\n"s + '\0') == std::string::npos &&
+           (end == text.size() || text[end] == '\n' || text[end] == '\0' || text[end] == '\x1a' ||
+            text.compare(end, 2, "\r\n") == 0 || piece_end);
+  }
+  std::string sjis;
+  std::vector<std::size_t> lost;
+  return Utf8ToSjis(covered, &sjis, &lost) && sjis == "?" && lost.size() == 1;
+}
+
 // fix_all turns the text into the mend's bytes, and its check then finds
 // nothing the mend can mend; each diagnostic's fix is its share of fix_all,
 // and every edit of fix_all is some diagnostic's; the faults found are the
@@ -286,6 +315,7 @@ void ExpectFixesAreTheMend(const std::string& text) {
     std::size_t owned = 0;
     for (const DocumentDiagnostic& d : check.diagnostics) {
       if (d.code != "SC-CP932") ++faults;
+      EXPECT_TRUE(RangeHoldsItsFault(text, d, encoding)) << d.code << " " << Range(d.range);
       for (const TextEdit& e : d.fix) {
         ++owned;
         EXPECT_TRUE(std::any_of(check.fix_all.begin(), check.fix_all.end(),
