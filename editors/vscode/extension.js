@@ -83,6 +83,12 @@ async function syncAssociations() {
   }
 }
 
+function syncAssociationsOrSay() {
+  return syncAssociations().catch((error) => {
+    vscode.window.showErrorMessage(`scencheck: cannot set files.associations: ${error.message}`);
+  });
+}
+
 function pickFolder() {
   const folders = vscode.workspace.workspaceFolders || [];
   if (folders.length <= 1) return Promise.resolve(folders[0]);
@@ -184,14 +190,12 @@ function activate(extensionContext) {
     vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
     vscode.commands.registerCommand('scencheck.mendScript', mendScript),
     vscode.workspace.onDidChangeConfiguration(async (event) => {
-      if (event.affectsConfiguration('scencheck.files')) await syncAssociations();
+      if (event.affectsConfiguration('scencheck.files')) await syncAssociationsOrSay();
       if (event.affectsConfiguration('scencheck.files') || event.affectsConfiguration('scencheck.server.path')) {
         await restartClient();
       }
     }));
-  syncAssociations().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: cannot set files.associations: ${error.message}`);
-  });
+  syncAssociationsOrSay();
   startClient();
 }
 
