@@ -10,7 +10,6 @@ namespace {
 
 constexpr unsigned char kBom[] = {0xEF, 0xBB, 0xBF};
 
-constexpr bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 constexpr bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 constexpr bool IsSjisSingle(unsigned char b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
 
@@ -154,4 +153,20 @@ Encoding FinishEncodingCheck(EncodingCheck* check) {
   if (!check->sjis_bad) return Encoding::kShiftJis;
   if (!check->utf8_bad && check->non_ascii) return Encoding::kUtf8;
   return Encoding::kNotShiftJis;
+}
+
+std::string EncodingWarning(Encoding verdict, const EncodingCheck& check) {
+  switch (verdict) {
+    case Encoding::kUtf8Bom:
+      return "starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), without one; "
+             "its check cannot be trusted";
+    case Encoding::kUtf8:
+      return "looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted";
+    case Encoding::kNotShiftJis:
+      return "holds bytes that are not Shift-JIS, first on line " + std::to_string(check.bad_line) +
+             "; its check cannot be trusted";
+    case Encoding::kShiftJis:
+      break;
+  }
+  return "";
 }
