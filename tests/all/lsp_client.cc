@@ -15,7 +15,7 @@ using nlohmann::json;
 namespace {
 
 // Generous: the suite runs side by side on a busy machine, and under Wine.
-constexpr auto kWait = std::chrono::seconds(60);
+constexpr auto kWait = std::chrono::seconds(30);
 
 std::vector<std::string> ServerCommand() {
   const char* leg = std::getenv("SCENCHECK_WINDOWS_LEG");

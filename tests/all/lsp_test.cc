@@ -50,8 +50,9 @@ void Replace(LspClient* client, const std::string& uri, int version, const std::
 }
 
 void Edit(LspClient* client, const std::string& uri, int version, const json& range, const std::string& text) {
-  client->Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}},
-                                            {"contentChanges", {{{"range", range}, {"text", text}}}}}});
+  json change = {{"range", range}, {"text", text}};
+  client->Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                            {"contentChanges", json::array({change})}});
 }
 
 // The codes of a publishDiagnostics, in order.
