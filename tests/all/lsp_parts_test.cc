@@ -52,7 +52,8 @@ TEST(LspMessage, ReadsMessagesWhateverTheReadsDeliver) {
 
 TEST(LspMessage, ReadsPastABodyOverTheCap) {
   std::string input = "Content-Length: " + std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n";
-  input += std::string(kMaxBodyBytes + 1, ' ') + Framed("{}");
+  // Its last byte read as the next header's first would spoil that header.
+  input += std::string(kMaxBodyBytes, ' ') + "x" + Framed("{}");
   MemorySource source(std::move(input), 1 << 20);
   MessageReader reader(&source);
   std::string body;
