@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lsp_json.h"
 #include "lsp_text.h"
 
 using nlohmann::json;
@@ -143,7 +144,7 @@ bool OffersUtf8(const json& params) {
 }  // namespace
 
 void LspServer::Handle(std::string body) {
-  json message = json::parse(body, nullptr, false);
+  json message = ParseJson(body);
   body.clear();
   body.shrink_to_fit();
   if (message.is_discarded()) {

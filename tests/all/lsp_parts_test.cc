@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "lsp_json.h"
 #include "lsp_message.h"
 #include "lsp_text.h"
 #include "lsp_uri.h"
@@ -74,6 +75,21 @@ TEST(LspMessage, ContentLengthIsOneDecimalNumber) {
   for (const auto& [header, ok] : cases) {
     unsigned long long length = 0;
     EXPECT_EQ(ParseContentLength(header, &length), ok) << header;
+  }
+}
+
+// The parse that moves strings builds what nlohmann's own parse builds.
+TEST(LspJson, ParsesAsTheLibraryDoes) {
+  const char* valid[] = {
+      R"({"a":[1,-2,3.5,true,null,"x",{"b":{}},[[],[{"c":"\u00e9"}]]],"d":"e","a2":{}})",
+      "[]", "\"s\"", "0", R"([[[[1]],[2]],3])", R"({"k":1,"k":2})",
+  };
+  for (const char* text : valid) {
+    EXPECT_EQ(ParseJson(text), nlohmann::json::parse(text)) << text;
+  }
+  const std::string invalid[] = {"", "{", "[1,]", "{\"a\" 1}", "\"\xff\"", std::string(100000, '['), "1 2"};
+  for (const std::string& text : invalid) {
+    EXPECT_TRUE(ParseJson(text).is_discarded()) << text.substr(0, 20);
   }
 }
 
