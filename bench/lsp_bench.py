@@ -80,7 +80,8 @@ def make_text(size_mb):
         subprocess.run([sys.executable, os.path.join(HERE, "gen_script.py"), "realistic", str(size_mb), path],
                        check=True)
         with open(path, "rb") as script:
-            return script.read().decode("cp932")
+            sjis = script.read()
+            return sjis.decode("cp932"), len(sjis)
 
 
 def main():
@@ -90,7 +91,7 @@ def main():
     parser.add_argument("--changes", type=int, default=20, help="changes to time (default 20)")
     args = parser.parse_args()
 
-    text = make_text(args.size_mb)
+    text, sjis_size = make_text(args.size_mb)
     size = len(text.encode("utf-8"))
     lines = text.count("\n")
     uri = "file:///bench/script.txt"
@@ -123,11 +124,12 @@ def main():
     status = server.proc.wait(timeout=30)
 
     mb = size / 1e6
-    print("script: %.1f MB UTF-8, %d lines, %d findings" % (mb, lines, findings))
+    print("script: %.1f MB Shift-JIS, %.1f MB UTF-8, %d lines, %d findings" % (sjis_size / 1e6, mb, lines, findings))
     print("open to diagnostics: %.0f ms" % ((opened - start) * 1000))
-    print("change to diagnostics: median %.0f ms, max %.0f ms over %d changes (%.1f ms per MB, "
-          "the 25 ms wait included)" % (statistics.median(times), max(times), len(times),
-                                        statistics.median(times) / mb))
+    print("change to diagnostics: median %.0f ms, max %.0f ms over %d changes (%.1f ms per MB of "
+          "UTF-8, %.1f per MB of Shift-JIS)" % (statistics.median(times), max(times), len(times),
+                                                statistics.median(times) / mb,
+                                                statistics.median(times) / (sjis_size / 1e6)))
     if peak is not None:
         print("peak memory: %.1f MiB (VmHWM), %.2f x the text" % (peak / 1024, peak * 1024 / size))
     print("exit status: %d" % status)

@@ -11,6 +11,8 @@ namespace {
 
 // A burst of keys comes a few milliseconds apart: one check after the
 // burst, not one a key, and still well within the 100 ms an editor has.
+// A check that takes longer gathers the keys of its own time: the wait is
+// what it falls short of this.
 constexpr auto kPublishDelay = std::chrono::milliseconds(25);
 
 // JSON-RPC's and the protocol's error codes.
@@ -260,7 +262,10 @@ void LspServer::ReadSavedWarning(Document* document) {
   if (setup_.saved_encoding(document->path, &warning)) document->saved_warning = std::move(warning);
 }
 
-void LspServer::Schedule(Document* document) { document->due = LspClock::now() + kPublishDelay; }
+void LspServer::Schedule(Document* document) {
+  auto wait = document->check_took < kPublishDelay ? kPublishDelay - document->check_took : LspClock::duration::zero();
+  document->due = LspClock::now() + wait;
+}
 
 void LspServer::DidOpen(json& params) {
   json& item = MutableMember(params, "textDocument");
@@ -312,7 +317,9 @@ void LspServer::DidClose(const json& params) {
 
 const DocumentCheck& LspServer::Checked(Document* document) {
   if (!document->checked) {
+    auto start = LspClock::now();
     document->check = CheckDocument(document->text, encoding_);
+    document->check_took = LspClock::now() - start;
     document->checked = true;
   }
   return document->check;

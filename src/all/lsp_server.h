@@ -54,6 +54,7 @@ class LspServer {
     std::optional<DocumentDiagnostic> saved_warning;
     std::optional<LspClock::time_point> due;
     bool checked = false;  // check holds the findings of text
+    LspClock::duration check_took{};  // the last check's time
     DocumentCheck check;
   };
 
