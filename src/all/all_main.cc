@@ -158,7 +158,10 @@ int Run(const std::vector<std::string>& args, bool* serving) {
   if (options.lsp) {
     // An editor's child: no console of its own to keep open.
     *serving = true;
-    return RunLanguageServer(StandardInput(), StandardOutput(), ServerSetup{SCENCHECK_VERSION});
+    bool output_failed = false;
+    int status = RunLanguageServer(StandardInput(), StandardOutput(), ServerSetup{SCENCHECK_VERSION}, &output_failed);
+    if (output_failed) Diagnose("cannot write the output");
+    return status;
   }
   // Past four checks a core they only queue for the cores, and each job
   // costs a thread and its stack.

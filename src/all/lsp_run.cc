@@ -18,6 +18,8 @@ constexpr std::size_t kQueueBytes = 16 * 1024 * 1024;
 
 constexpr int kStatusNoExit = 1;
 
+constexpr char kTextNoMemory[] = "no memory for a message";
+
 struct Item {
   ReadOutcome outcome;
   std::string body;
@@ -44,7 +46,11 @@ void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
   MessageReader reader(source);
   for (;;) {
     Item item;
-    item.outcome = reader.Next(&item.body);
+    try {
+      item.outcome = reader.Next(&item.body);
+    } catch (const std::bad_alloc&) {
+      item = Item{{ReadStatus::kBroken, kTextNoMemory}, ""};
+    }
     bool last = Last(item.outcome.status);
     std::unique_lock<std::mutex> lock(queue->mutex);
     queue->room.wait(lock, [&] { return queue->closed || !queue->Full(item.body.size()); });
@@ -92,11 +98,14 @@ bool HandleItem(LspServer* server, Item item) {
   return false;
 }
 
-int StatusAtEnd(const LspServer& server) { return server.Exited() ? server.ExitStatus() : kStatusNoExit; }
+int StatusAtEnd(const LspServer& server) {
+  if (server.OutputFailed()) return kStatusNoExit;
+  return server.Exited() ? server.ExitStatus() : kStatusNoExit;
+}
 
 }  // namespace
 
-int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup) {
+int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup, bool* output_failed) {
   LspServer server(sink, std::move(setup));
   auto queue = std::make_shared<Queue>();
   std::thread reader(ReadMessages, source, queue);
@@ -108,6 +117,8 @@ int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup) {
       if (!HandleItem(&server, std::move(item))) break;
     }
     server.PublishDue(LspClock::now());
+    // No one hears the server any more.
+    if (server.OutputFailed()) break;
   }
   {
     std::lock_guard<std::mutex> lock(queue->mutex);
@@ -121,6 +132,7 @@ int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup) {
   } else {
     reader.detach();
   }
+  *output_failed = server.OutputFailed();
   return StatusAtEnd(server);
 }
 

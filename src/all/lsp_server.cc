@@ -146,21 +146,28 @@ bool OffersUtf8(const json& params) {
 }  // namespace
 
 void LspServer::Handle(std::string body) {
-  json message = ParseJson(body);
-  body.clear();
-  body.shrink_to_fit();
-  if (message.is_discarded()) {
-    Log(kLogError, kTextNotJson);
-    RespondError(nullptr, kParseError, kTextNotJson);
-    return;
+  try {
+    json message = ParseJson(body);
+    body.clear();
+    body.shrink_to_fit();
+    if (message.is_discarded()) {
+      Log(kLogError, kTextNotJson);
+      RespondError(nullptr, kParseError, kTextNotJson);
+      return;
+    }
+    Dispatch(message);
+  } catch (const std::exception& error) {
+    Log(kLogError, std::string(kTextFailed) + "a message: " + error.what());
+  } catch (...) {
+    Log(kLogError, std::string(kTextFailed) + "a message");
   }
-  Dispatch(message);
 }
 
 void LspServer::ReadProblem(const std::string& problem) { Log(kLogError, problem); }
 
 void LspServer::Dispatch(json& message) {
   if (!message.is_object()) {
+    Log(kLogError, kTextNotObject);
     RespondError(nullptr, kInvalidRequest, kTextNotObject);
     return;
   }
@@ -355,7 +362,13 @@ void LspServer::Publish(const std::string& uri, Document* document) {
 
 void LspServer::PublishDue(LspClock::time_point now) {
   for (auto& entry : documents_) {
-    if (entry.second.due && *entry.second.due <= now) Publish(entry.first, &entry.second);
+    if (!entry.second.due || *entry.second.due > now) continue;
+    try {
+      Publish(entry.first, &entry.second);
+    } catch (const std::exception& error) {
+      entry.second.due.reset();
+      Log(kLogError, std::string(kTextFailed) + entry.first + ": " + error.what());
+    }
   }
 }
 
@@ -411,5 +424,6 @@ void LspServer::Log(int type, const std::string& message) {
 void LspServer::Send(const json& message) {
   // Text from the editor that is not UTF-8 goes out replaced, not thrown on.
   std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (output_failed_) return;
   if (!WriteMessage(sink_, body)) output_failed_ = true;
 }

@@ -44,6 +44,7 @@ class LspServer {
   bool Exited() const { return exited_; }
   // 0 after shutdown, 1 without.
   int ExitStatus() const { return shutdown_ ? 0 : 1; }
+  // A write to the client failed: the server can only end.
   bool OutputFailed() const { return output_failed_; }
 
  private:
