@@ -56,7 +56,7 @@ std::string Framed(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-LspClient::LspClient() {
+LspClient::LspClient(bool read_output) {
   // The server may end before it reads all it was sent.
   (void)signal(SIGPIPE, SIG_IGN);
   int in[2], out[2];
@@ -79,6 +79,10 @@ LspClient::LspClient() {
   close(out[1]);
   to_server_ = in[1];
   from_server_ = out[0];
+  if (!read_output) {
+    close(from_server_);
+    from_server_ = -1;
+  }
   reader_ = std::thread([this] { ReadLoop(); });
 }
 
@@ -89,12 +93,12 @@ LspClient::~LspClient() {
   }
   CloseInput();
   reader_.join();
-  close(from_server_);
+  if (from_server_ >= 0) close(from_server_);
 }
 
 void LspClient::ReadLoop() {
   std::string body;
-  while (ReadMessage(from_server_, &body)) {
+  while (from_server_ >= 0 && ReadMessage(from_server_, &body)) {
     json message = json::parse(body, nullptr, false);
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.push_back(std::move(message));

@@ -18,7 +18,9 @@
 
 class LspClient {
  public:
-  LspClient();
+  // With read_output false nothing reads the server's output: its first
+  // write fails.
+  explicit LspClient(bool read_output = true);
   ~LspClient();
   LspClient(const LspClient&) = delete;
   LspClient& operator=(const LspClient&) = delete;

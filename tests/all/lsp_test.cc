@@ -207,6 +207,15 @@ TEST(Lsp, ShutdownAndExitSetTheStatus) {
   }
 }
 
+// A client that went away cannot be told: the server ends, not as asked.
+TEST(Lsp, EndsWhenItsOutputCannotBeWritten) {
+  LspClient client(false);
+  client.Request(1, "initialize", {{"capabilities", json::object()}});
+  client.Request(2, "shutdown", nullptr);
+  client.Notify("exit", nullptr);
+  EXPECT_EQ(client.WaitForExit(), 1);
+}
+
 TEST(Lsp, PublishesTheFindingsOfEachVersion) {
   LspClient client;
   client.Initialize();
