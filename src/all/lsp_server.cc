@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "files.h"
 #include "lsp_json.h"
 #include "lsp_text.h"
 
@@ -144,6 +145,10 @@ bool OffersUtf8(const json& params) {
 }
 
 }  // namespace
+
+bool CheckSavedFileEncoding(const std::string& path, DocumentDiagnostic* warning) {
+  return StatPath(path).kind == PathKind::kFile && CheckSavedEncoding(path, warning);
+}
 
 void LspServer::Handle(std::string body) {
   try {

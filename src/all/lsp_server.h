@@ -21,9 +21,13 @@ using LspClock = std::chrono::steady_clock;
 // Reads the saved file's encoding warning, as CheckSavedEncoding does.
 typedef bool (*SavedEncodingFn)(const std::string& path, DocumentDiagnostic* warning);
 
+// CheckSavedEncoding for a regular file only: the open of a FIFO would wait
+// for a writer, and the server with it.
+bool CheckSavedFileEncoding(const std::string& path, DocumentDiagnostic* warning);
+
 struct ServerSetup {
   std::string version;  // for serverInfo
-  SavedEncodingFn saved_encoding = CheckSavedEncoding;
+  SavedEncodingFn saved_encoding = CheckSavedFileEncoding;
   PathStyle path_style = kNativePathStyle;
 };
 

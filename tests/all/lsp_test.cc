@@ -2,6 +2,7 @@
 // drives it: the messages, the findings and their mends, and input that is
 // no protocol at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -400,6 +401,22 @@ TEST(Lsp, WarnsOfTheSavedFilesEncoding) {
   WriteBytes(path, "// x\r\n");
   client.Notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
   EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 1)), std::vector<std::string>{"SC3"});
+}
+
+// A file: URI that names no regular file has no saved bytes to warn of,
+// and a FIFO's open would wait for a writer that never comes.
+TEST(Lsp, ReadsNoSavedBytesButAFilesOwn) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "a FIFO under Wine is no host FIFO";
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  LspClient client;
+  client.Initialize();
+  for (const std::string name : {"fifo.txt", "missing.txt", ""}) {
+    SCOPED_TRACE(name);
+    std::string uri = "file://" + dir / name;
+    Open(&client, uri, "// x\n");
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 1)), std::vector<std::string>{});
+  }
 }
 
 // Input that is not the protocol: each is said in a log message, skipped,
