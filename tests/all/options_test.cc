@@ -52,6 +52,9 @@ TEST_F(OptionsTest, UsageErrors) {
       {{"--ext", ",", "a"}, "--ext needs at least one extension"},
       {{"@missing"}, "cannot read @missing: no such file or folder"},
       {{"@empty"}, "no PATH given"},
+      {{"--lsp", "a"}, "--lsp takes no PATH"},
+      {{"--lsp", "--fix"}, "--lsp cannot be given with --fix or --diff"},
+      {{"--diff", "--lsp"}, "--lsp cannot be given with --fix or --diff"},
   };
   files_["empty"] = "";
   for (const auto& [args, error] : cases) {
@@ -61,6 +64,9 @@ TEST_F(OptionsTest, UsageErrors) {
   Options help;
   EXPECT_EQ(Parse({"--help"}, &help), "");
   EXPECT_TRUE(help.help);
+  Options lsp;
+  EXPECT_EQ(Parse({"--lsp", "--no-reports"}, &lsp), "");
+  EXPECT_TRUE(lsp.lsp);
 }
 
 TEST_F(OptionsTest, PathListsInEveryForm) {

@@ -1,0 +1,501 @@
+// scencheck-all --lsp over its standard input and output, as an editor
+// drives it: the messages, the findings and their mends, and input that is
+// no protocol at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "all/lsp_client.h"
+#include "run_tool.h"
+#include "test_util.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr char kUri[] = "untitled:script-1";
+// ＃ (U+FF03): a full-width command mark.
+constexpr char kFullWidthHash[] = "\xef\xbc\x83";
+// 😀 (U+1F600): two UTF-16 units, four UTF-8 bytes.
+constexpr char kEmoji[] = "\xf0\x9f\x98\x80";
+// ｱ (U+FF71): half-width katakana, one byte in code page 932.
+constexpr char kHalfWidthA[] = "\xef\xbd\xb1";
+
+// A script with each of the four faults, and nothing but them.
+std::string FaultyScript(const std::string& eol) {
+  return std::string("// comment") + eol + kFullWidthHash + "bg 01" + eol + "\xef\xbc\x8f note" + eol +
+         "  #bgm 02" + eol + eol + "#fade out" + eol;
+}
+
+json Position(unsigned long long line, unsigned long long character) {
+  return {{"line", line}, {"character", character}};
+}
+
+json Range(unsigned long long l1, unsigned long long c1, unsigned long long l2, unsigned long long c2) {
+  return {{"start", Position(l1, c1)}, {"end", Position(l2, c2)}};
+}
+
+void Open(LspClient* client, const std::string& uri, const std::string& text, int version = 1) {
+  client->Notify("textDocument/didOpen", {{"textDocument",
+                                           {{"uri", uri}, {"languageId", "scenario"}, {"version", version}, {"text", text}}}});
+}
+
+void Replace(LspClient* client, const std::string& uri, int version, const std::string& text) {
+  client->Notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", {{{"text", text}}}}});
+}
+
+void Edit(LspClient* client, const std::string& uri, int version, const json& range, const std::string& text) {
+  json change = {{"range", range}, {"text", text}};
+  client->Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                            {"contentChanges", json::array({change})}});
+}
+
+// The codes of a publishDiagnostics, in order.
+std::vector<std::string> Codes(const json& published) {
+  std::vector<std::string> codes;
+  if (published.is_null()) return {"<none published>"};
+  for (const json& diagnostic : published["params"]["diagnostics"]) codes.push_back(diagnostic["code"]);
+  return codes;
+}
+
+// The diagnostics published for this version, skipping earlier ones.
+json DiagnosticsFor(LspClient* client, const std::string& uri, int version) {
+  return client->WaitFor([&](const json& m) {
+    return m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri &&
+           m["params"].value("version", -1) == version;
+  });
+}
+
+// The client's own copy of a text under edits in UTF-16 positions.
+std::u16string ToUtf16(const std::string& utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned long cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string ToUtf8(const std::u16string& utf16) {
+  std::string out;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    unsigned long cp = utf16[i];
+    if (cp >= 0xD800 && cp < 0xDC00) cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else if (cp < 0x10000) {
+      out += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+              static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      out += {static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+              static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    }
+  }
+  return out;
+}
+
+std::size_t Utf16Offset(const std::u16string& text, const json& position) {
+  std::size_t at = 0;
+  for (unsigned line = position["line"]; line > 0; --line) at = text.find(u'\n', at) + 1;
+  return at + position["character"].get<std::size_t>();
+}
+
+// The edits of a WorkspaceEdit for uri applied to text, last first.
+std::string Applied(const std::string& text, const json& edit, const std::string& uri) {
+  std::u16string units = ToUtf16(text);
+  std::vector<json> edits = edit["changes"][uri];
+  std::sort(edits.begin(), edits.end(), [&](const json& a, const json& b) {
+    return Utf16Offset(units, a["range"]["start"]) > Utf16Offset(units, b["range"]["start"]);
+  });
+  for (const json& e : edits) {
+    std::size_t start = Utf16Offset(units, e["range"]["start"]);
+    std::size_t end = Utf16Offset(units, e["range"]["end"]);
+    units.replace(start, end - start, ToUtf16(e["newText"]));
+  }
+  return ToUtf8(units);
+}
+
+json CodeActions(LspClient* client, long long id, const std::string& uri, const json& range,
+                 const json& context = {{"diagnostics", json::array()}}) {
+  client->Request(id, "textDocument/codeAction",
+                  {{"textDocument", {{"uri", uri}}}, {"range", range}, {"context", context}});
+  return client->WaitForResponse(id);
+}
+
+TEST(Lsp, InitializeNegotiatesThePositionEncoding) {
+  struct Case {
+    json offered;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "utf-16"},
+      {json::array({"utf-16"}), "utf-16"},
+      {json::array({"utf-32", "utf-8", "utf-16"}), "utf-8"},
+      {"utf-8", "utf-16"},  // not an array: not an offer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered.dump());
+    LspClient client;
+    json capabilities = c.offered.is_null() ? json::object() : json{{"general", {{"positionEncodings", c.offered}}}};
+    json result = client.Initialize(capabilities);
+    ASSERT_FALSE(result.is_null());
+    const json& server = result["capabilities"];
+    EXPECT_EQ(server["positionEncoding"], c.expected);
+    EXPECT_EQ(server["textDocumentSync"], json({{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}));
+    EXPECT_EQ(server["codeActionProvider"]["codeActionKinds"], json({"quickfix", "source.fixAll.scencheck"}));
+    EXPECT_EQ(result["serverInfo"]["name"], "scencheck-all");
+  }
+}
+
+TEST(Lsp, AnswersByTheStateOfTheServer) {
+  LspClient client;
+  client.Request(7, "textDocument/codeAction", json::object());
+  EXPECT_EQ(client.WaitForResponse(7)["error"]["code"], -32002);
+  Open(&client, kUri, FaultyScript("\n"));  // before initialize: dropped
+  client.Initialize();
+  client.Request(2, "initialize", {{"capabilities", json::object()}});
+  EXPECT_EQ(client.WaitForResponse(2)["error"]["code"], -32600);
+  client.Request(3, "textDocument/hover", json::object());
+  EXPECT_EQ(client.WaitForResponse(3)["error"]["code"], -32601);
+  // Unknown notifications get no answer: the next message is the next request's.
+  client.Notify("$/cancelRequest", {{"id", 3}});
+  client.Notify("textDocument/unknown", json::object());
+  client.Request("four", "shutdown", nullptr);
+  json next = client.WaitFor([](const json&) { return true; });
+  EXPECT_EQ(next["id"], "four");
+  EXPECT_TRUE(next.contains("result") && next["result"].is_null()) << next.dump();
+  client.Request(5, "textDocument/codeAction", json::object());
+  EXPECT_EQ(client.WaitForResponse(5)["error"]["code"], -32600);
+  client.Notify("exit", nullptr);
+  EXPECT_EQ(client.WaitForExit(), 0);
+}
+
+TEST(Lsp, ShutdownAndExitSetTheStatus) {
+  struct Case {
+    const char* name;
+    bool shutdown;
+    bool exit;
+    int status;
+  } cases[] = {{"shutdown, exit", true, true, 0}, {"exit alone", false, true, 1},
+               {"end of input after shutdown", true, false, 1}, {"end of input", false, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize();
+    if (c.shutdown) {
+      client.Request(2, "shutdown", nullptr);
+      client.WaitForResponse(2);
+    }
+    if (c.exit) client.Notify("exit", nullptr);
+    client.CloseInput();
+    EXPECT_EQ(client.WaitForExit(), c.status);
+  }
+}
+
+// A client that went away cannot be told: the server ends, not as asked.
+TEST(Lsp, EndsWhenItsOutputCannotBeWritten) {
+  LspClient client(false);
+  client.Request(1, "initialize", {{"capabilities", json::object()}});
+  client.Request(2, "shutdown", nullptr);
+  client.Notify("exit", nullptr);
+  EXPECT_EQ(client.WaitForExit(), 1);
+}
+
+TEST(Lsp, PublishesTheFindingsOfEachVersion) {
+  LspClient client;
+  client.Initialize();
+  Open(&client, kUri, FaultyScript("\r\n"), 1);
+  json first = DiagnosticsFor(&client, kUri, 1);
+  EXPECT_EQ(Codes(first), (std::vector<std::string>{"SC3", "SC1", "SC4", "SC2"}));
+  for (const json& diagnostic : first["params"]["diagnostics"]) {
+    EXPECT_EQ(diagnostic["source"], "scencheck");
+    EXPECT_EQ(diagnostic["severity"], diagnostic["code"] == "SC1" ? 2 : 1) << diagnostic.dump();
+    EXPECT_FALSE(diagnostic["message"].get<std::string>().empty());
+  }
+  const json& blank = first["params"]["diagnostics"][3];
+  ASSERT_EQ(blank["relatedInformation"].size(), 1u) << blank.dump();
+  EXPECT_EQ(blank["relatedInformation"][0]["location"]["uri"], kUri);
+  EXPECT_EQ(blank["relatedInformation"][0]["location"]["range"]["start"]["line"], 4);
+  EXPECT_FALSE(blank["relatedInformation"][0]["message"].get<std::string>().empty());
+  Replace(&client, kUri, 2, "// clean\r\n#bg 01\r\n");
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), std::vector<std::string>{});
+  // A new setting may change nothing, but the findings come again.
+  client.Notify("workspace/didChangeConfiguration", {{"settings", json::object()}});
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), std::vector<std::string>{});
+  client.Notify("textDocument/didClose", {{"textDocument", {{"uri", kUri}}}});
+  json closed = client.WaitForDiagnostics(kUri);
+  EXPECT_EQ(closed["params"]["diagnostics"], json::array());
+  EXPECT_FALSE(closed["params"].contains("version"));
+}
+
+// Edits by range, each making or mending a fault whose line shows where
+// the server put the edit.
+TEST(Lsp, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
+  struct Case {
+    const char* name;
+    std::string text;
+    json range;
+    std::string insert;
+    std::vector<std::string> codes;
+    unsigned long long line;  // of the first finding
+  } cases[] = {
+      {"join two lines over LF", "//a\n  \n#b\n", Range(1, 2, 2, 0), "", {"SC4"}, 1},
+      {"join over CR LF", "#a\r\n\r\n#b\r\n", Range(1, 0, 2, 0), "  ", {"SC4"}, 1},
+      {"delete a line end only", "//a\r\n\r\n#b\r\n", Range(0, 3, 1, 0), "", {}, 0},
+      {"insert lines", "#a\n#b\n", Range(1, 0, 1, 0), "x\n\n", {"SC2"}, 3},
+      {"replace across three lines", "#a\n#b\n#c\n#d\n", Range(0, 1, 2, 1), std::string("x\n") + kFullWidthHash,
+       {"SC3"}, 1},
+      {"past the line's end clamps to it", "#a\n#b\n", Range(0, 99, 1, 0), "\n  ", {"SC4"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize();
+    Open(&client, kUri, c.text);
+    Edit(&client, kUri, 2, c.range, c.insert);
+    json published = DiagnosticsFor(&client, kUri, 2);
+    EXPECT_EQ(Codes(published), c.codes);
+    if (!c.codes.empty() && !published.is_null()) {
+      EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"]["line"], c.line);
+    }
+  }
+}
+
+// The characters of a line counted as negotiated: a surrogate pair is two
+// UTF-16 units and four UTF-8 ones; half-width kana one and three.
+TEST(Lsp, CountsCharactersInTheNegotiatedEncoding) {
+  struct Case {
+    const char* encoding;
+    unsigned long long emoji;
+    unsigned long long kana;
+  } cases[] = {{"utf-16", 2, 1}, {"utf-8", 4, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    LspClient client;
+    client.Initialize({{"general", {{"positionEncodings", {c.encoding}}}}});
+    Open(&client, kUri,
+         std::string("// x\n") + kEmoji + kFullWidthHash + "bg\n" + kHalfWidthA + "  #x\n// " + kEmoji + "\n");
+    // The emoji goes: the line is then a full-width command mark.
+    Edit(&client, kUri, 2, Range(1, 0, 1, c.emoji), "");
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), (std::vector<std::string>{"SC3", "SC-CP932"}));
+    // The kana goes, and only it: spaces before a command are left.
+    Edit(&client, kUri, 3, Range(2, 0, 2, c.kana), "");
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 3)), (std::vector<std::string>{"SC3", "SC4", "SC-CP932"}));
+    // After the emoji on the last line: the comment mark goes full-width.
+    Edit(&client, kUri, 4, Range(3, 3 + c.emoji, 3, 3 + c.emoji), "!");
+    Edit(&client, kUri, 5, Range(3, 0, 3, 1), "\xef\xbc\x8f");
+    json last = DiagnosticsFor(&client, kUri, 5);
+    EXPECT_EQ(Codes(last), (std::vector<std::string>{"SC3", "SC4", "SC1", "SC-CP932"}));
+  }
+}
+
+// Each quick fix, and the mend of the whole, applied by the client to its
+// own copy and checked again.
+TEST(Lsp, QuickFixesAndFixAllMendWhatTheyOffer) {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : "CR LF");
+    LspClient client;
+    client.Initialize();
+    const std::string text = FaultyScript(eol) + kEmoji + "\n";
+    Open(&client, kUri, text);
+    std::size_t findings = DiagnosticsFor(&client, kUri, 1)["params"]["diagnostics"].size();
+    json actions = CodeActions(&client, 10, kUri, Range(0, 0, 99, 0))["result"];
+    ASSERT_TRUE(actions.is_array());
+    std::size_t quick_fixes = 0;
+    int version = 1;
+    for (const json& action : actions) {
+      if (action["kind"] != "quickfix") continue;
+      ++quick_fixes;
+      EXPECT_TRUE(action["isPreferred"].get<bool>());
+      ASSERT_EQ(action["diagnostics"].size(), 1u);
+      std::string code = action["diagnostics"][0]["code"];
+      SCOPED_TRACE(code);
+      Replace(&client, kUri, ++version, Applied(text, action["edit"], kUri));
+      std::vector<std::string> left = Codes(DiagnosticsFor(&client, kUri, version));
+      EXPECT_EQ(std::count(left.begin(), left.end(), code), 0);
+      EXPECT_EQ(left.size(), findings - 1);
+    }
+    // Every fault but the emoji, which code page 932 lacks, has its fix.
+    EXPECT_EQ(quick_fixes, findings - 1);
+    ASSERT_EQ(actions.back()["kind"], "source.fixAll.scencheck");
+    Replace(&client, kUri, ++version, Applied(text, actions.back()["edit"], kUri));
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, version)), std::vector<std::string>{"SC-CP932"});
+    // Nothing to mend: no action at all.
+    json none = CodeActions(&client, 11, kUri, Range(0, 0, 99, 0))["result"];
+    EXPECT_EQ(none, json::array());
+  }
+}
+
+TEST(Lsp, CodeActionsFollowTheRangeAndTheKindsAsked) {
+  struct Case {
+    json only;  // null: absent
+    json range;
+    std::vector<std::string> kinds;
+  } cases[] = {
+      {nullptr, Range(1, 0, 1, 0), {"quickfix", "source.fixAll.scencheck"}},
+      {nullptr, Range(0, 0, 0, 3), {"source.fixAll.scencheck"}},
+      {{"quickfix"}, Range(0, 0, 9, 0), {"quickfix", "quickfix"}},
+      {{"source"}, Range(1, 0, 1, 0), {"source.fixAll.scencheck"}},
+      {{"source.fixAll"}, Range(1, 0, 1, 0), {"source.fixAll.scencheck"}},
+      {{"refactor", "source.organizeImports"}, Range(1, 0, 1, 0), {}},
+  };
+  LspClient client;
+  client.Initialize();
+  Open(&client, kUri, std::string("// a\n") + kFullWidthHash + "bg\n  #x\n");
+  long long id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.only.dump() + " " + c.range.dump());
+    json context = {{"diagnostics", json::array()}};
+    if (!c.only.is_null()) context["only"] = c.only;
+    json actions = CodeActions(&client, ++id, kUri, c.range, context)["result"];
+    std::vector<std::string> kinds;
+    for (const json& action : actions) kinds.push_back(action["kind"]);
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
+// A file: URI's saved bytes: a UTF-8 file's warning comes first, on open
+// and again once it is saved as Shift-JIS.
+TEST(Lsp, WarnsOfTheSavedFilesEncoding) {
+  TempDir dir;
+  const std::string name = "a b%.txt";
+  const std::string path = dir / name;
+  WriteBytes(path, "\xef\xbb\xbf// x\r\n");
+  std::string host = OnWindowsLeg() ? "/Z:" + path : path;
+  std::string uri = "file://";
+  for (char c : host) {
+    if (c == ' ') {
+      uri += "%20";
+    } else if (c == '%') {
+      uri += "%25";
+    } else if (c == ':') {
+      uri += "%3A";
+    } else {
+      uri += c;
+    }
+  }
+  LspClient client;
+  client.Initialize();
+  Open(&client, uri, std::string(kFullWidthHash) + "x\n");
+  json published = DiagnosticsFor(&client, uri, 1);
+  std::vector<std::string> codes = Codes(published);
+  ASSERT_EQ(codes.size(), 2u) << published.dump();
+  EXPECT_EQ(codes[1], "SC3");
+  EXPECT_EQ(published["params"]["diagnostics"][0]["severity"], 2);
+  WriteBytes(path, "// x\r\n");
+  client.Notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 1)), std::vector<std::string>{"SC3"});
+}
+
+// A file: URI that names no regular file has no saved bytes to warn of,
+// and a FIFO's open would wait for a writer that never comes.
+TEST(Lsp, ReadsNoSavedBytesButAFilesOwn) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "a FIFO under Wine is no host FIFO";
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  LspClient client;
+  client.Initialize();
+  for (const std::string name : {"fifo.txt", "missing.txt", ""}) {
+    SCOPED_TRACE(name);
+    std::string uri = "file://" + dir / name;
+    Open(&client, uri, "// x\n");
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 1)), std::vector<std::string>{});
+  }
+}
+
+// Input that is not the protocol: each is said in a log message, skipped,
+// and the next request is answered.
+TEST(Lsp, SkipsMessagesItCannotUse) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int error;  // the response's error code for id 9, or 0 for none
+  } cases[] = {
+      {"not JSON", Framed("{\"jsonrpc\": \"2.0\", \"id\": 9, "), -32700},
+      {"a million [", Framed(std::string(1000000, '[')), -32700},
+      {"a JSON array", Framed("[1, 2]"), -32600},
+      {"codeAction with a string range",
+       Framed(R"({"jsonrpc":"2.0","id":9,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"untitled:script-1"},"range":"all","context":{}}})"),
+       -32602},
+      {"didOpen with a number as text",
+       Framed(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"u:x","languageId":"s","version":1,"text":5}}})"),
+       0},
+      {"didChange with a negative line",
+       Framed(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"untitled:script-1","version":2},"contentChanges":[{"range":{"start":{"line":-1,"character":0},"end":{"line":0,"character":0}},"text":"x"}]}})"),
+       0},
+      {"a body past the cap, read past", "Content-Length: 70000000\r\n\r\n" + std::string(70000000, ' '), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize();
+    Open(&client, kUri, "// x\n");
+    client.SendRaw(c.bytes);
+    if (c.error != 0) {
+      json response = client.WaitFor([](const json& m) { return m.contains("error"); });
+      EXPECT_EQ(response["error"]["code"], c.error) << response.dump();
+      if (c.error == -32700 || c.error == -32600) {
+        EXPECT_TRUE(response["id"].is_null());
+      }
+    } else {
+      json log = client.WaitForLog();
+      EXPECT_EQ(log["params"]["type"], 1) << log.dump();
+    }
+    client.Request(100, "shutdown", nullptr);
+    EXPECT_TRUE(client.WaitForResponse(100).contains("result"));
+  }
+}
+
+// A huge string in a message is a document like any other.
+TEST(Lsp, TakesAHugeDocument) {
+  LspClient client;
+  client.Initialize();
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "// a line of a long script, number " + std::to_string(i) + "\r\n";
+  text += "  #x\r\n";
+  Open(&client, kUri, text);
+  json published = DiagnosticsFor(&client, kUri, 1);
+  EXPECT_EQ(Codes(published), std::vector<std::string>{"SC4"});
+  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"]["line"], 200000);
+}
+
+// Framing that cannot be found again ends the server, after a log message.
+TEST(Lsp, EndsWhenTheFramingIsLost) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"no Content-Length", "Content-Type: application/json\r\n\r\n{}"},
+      {"a Content-Length that is no number", "Content-Length: 12x\r\n\r\n{}"},
+      {"two Content-Lengths", "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}"},
+      {"a header too long", "Content-Length: 2\r\nX-Pad: " + std::string(100000, 'x')},
+      {"the input ends inside a message", "Content-Length: 100\r\n\r\n{\"jsonrpc\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize();
+    client.SendRaw(c.bytes);
+    client.CloseInput();
+    EXPECT_EQ(client.WaitForLog()["params"]["type"], 1);
+    EXPECT_EQ(client.WaitForExit(), 1);
+  }
+}
+
+}  // namespace
