@@ -3,8 +3,10 @@
 --     nvim --headless --clean -u neovim_lsp.lua
 -- opens the Shift-JIS script as a user would, writes the diagnostics the
 -- server publishes for it to SCENCHECK_OUT, one a line,
---   LINE <TAB> Error|Warning <TAB> SOURCE <TAB> CODE <TAB> MESSAGE <TAB> TEXT OF THE LINE
--- (LINE from 1, as the editor shows it), then applies the source.fixAll
+--   LINE <TAB> COLUMN <TAB> Error|Warning <TAB> SOURCE <TAB> CODE <TAB> MESSAGE <TAB> TEXT
+-- (where the diagnostic starts: LINE from 1, as the editor shows it, COLUMN
+-- the byte of the buffer's UTF-8 line from 0, TEXT the line from there on),
+-- then applies the source.fixAll
 -- action and saves the script in code page 932. It exits 0 when all of that
 -- was done, else 1 with the reason on standard error.
 
@@ -71,8 +73,9 @@ local function run()
     local severity = d.severity == vim.diagnostic.severity.ERROR and 'Error'
       or d.severity == vim.diagnostic.severity.WARN and 'Warning'
       or tostring(d.severity)
-    local text = vim.api.nvim_buf_get_lines(buf, d.lnum, d.lnum + 1, false)[1] or ''
-    local fields = { d.lnum + 1, severity, tostring(d.source), tostring(d.code), d.message, text }
+    local line = vim.api.nvim_buf_get_lines(buf, d.lnum, d.lnum + 1, false)[1] or ''
+    local text = line:sub(d.col + 1)
+    local fields = { d.lnum + 1, d.col, severity, tostring(d.source), tostring(d.code), d.message, text }
     assert(out:write(table.concat(fields, '\t'), '\n'))
   end
   assert(out:close())

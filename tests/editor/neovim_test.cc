@@ -26,12 +26,19 @@ constexpr int kEditorSeconds = 280;
 constexpr std::size_t kPieceBytes = 1022;
 
 // Every fault, CR LF line ends, a blank run with a comment inside it before
-// a command, half-width kana, and a line of three pieces before the faults
-// after it, so that the report's numbers and the editor's part ways.
+// a command, half-width kana, and a line of three pieces, so that the
+// report's numbers and the editor's part ways after it. Its second piece
+// starts with a command after spaces: a fault the report gives a line of its
+// own, which the editor shows 1022 bytes into the line, behind text whose
+// length differs in each encoding, and far enough from the line's end that a
+// column in the wrong encoding lands inside the line; the mend leaves it.
 std::vector<std::string> FixtureLines() {
   std::string long_line = "「";
-  for (int i = 0; i < 60; ++i) long_line += "長い長い台詞が続きます、ﾏﾀﾞﾏﾀﾞ。";
-  long_line += "」";
+  while (Sjis(long_line).size() + 16 <= kPieceBytes) long_line += "長い台詞が続く、";
+  while (Sjis(long_line).size() < kPieceBytes) long_line += "ｱ";
+  EXPECT_EQ(Sjis(long_line).size(), kPieceBytes);
+  long_line += "  #bgm 99 」";
+  for (int i = 0; i < 170; ++i) long_line += "ﾎﾞｲｽ01 ";
   return {
       "／ 第一場　朝の教室",
       "#bg 01",
@@ -68,13 +75,15 @@ std::string Utf8FromSjis(const std::string& sjis) {
   return out;
 }
 
-std::vector<std::string> Split(const std::string& text, const std::string& end) {
+// The parts between the separators, empty ones too.
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
-  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
+  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
+       start = at + separator.size()) {
     parts.push_back(text.substr(start, at - start));
   }
-  if (start < text.size()) parts.push_back(text.substr(start));
+  parts.push_back(text.substr(start));
   return parts;
 }
 
@@ -83,15 +92,18 @@ std::string WithoutLineFeed(std::string text) {
   return text;
 }
 
-// One fault as a user meets it: the editor's line (from 1), the report's
-// entry ("ERROR：..."), the fault's code and the text of its line.
+// One fault as a user meets it: where it starts in the editor (the line
+// from 1, the byte of Neovim's UTF-8 line from 0), the report's entry
+// ("ERROR：..."), the fault's code and the line's text from there on.
 struct Finding {
   unsigned long line;
+  unsigned long column;
   std::string entry;
   std::string code;
-  std::string line_text;
+  std::string text;
   bool operator==(const Finding& o) const {
-    return line == o.line && entry == o.entry && code == o.code && line_text == o.line_text;
+    return line == o.line && column == o.column && entry == o.entry && code == o.code &&
+           text == o.text;
   }
 };
 
@@ -109,20 +121,28 @@ std::string FirstDifference(const std::string& got, const std::string& want) {
          ":\n  saved:    " + line_at(got) + "\n  expected: " + line_at(want);
 }
 
+// A finding on one line of a message: the long line's text cut short, at a
+// character's start.
 std::ostream& operator<<(std::ostream& os, const Finding& f) {
-  return os << "\n  " << f.line << " " << f.code << " " << f.entry << " | " << f.line_text;
+  std::size_t shown = std::min<std::size_t>(f.text.size(), 80);
+  while (shown < f.text.size() && (static_cast<unsigned char>(f.text[shown]) & 0xC0) == 0x80) --shown;
+  return os << "\n  " << f.line << ":" << f.column << " " << f.code << " " << f.entry << " | "
+            << f.text.substr(0, shown) << (shown < f.text.size() ? "..." : "");
 }
 
-// The findings of the report, its line numbers turned into the editor's: the
-// report counts every piece of kPieceBytes (the line feed included) as a line.
+// The findings of the report, in the editor's terms: the report counts every
+// piece of kPieceBytes (the line feed included) as a line, and its line
+// record holds the piece alone.
 std::vector<Finding> ReportFindings(const std::string& report_utf8,
                                     const std::vector<std::string>& script_lines) {
-  std::vector<unsigned long> editor_line_of_piece = {0};
+  struct Piece {
+    unsigned long line;
+    std::size_t offset;  // in the line's CP932 bytes
+  };
+  std::vector<Piece> pieces = {{0, 0}};  // the report counts from 1
   for (std::size_t i = 0; i < script_lines.size(); ++i) {
     const std::size_t bytes = Sjis(script_lines[i]).size() + 1;
-    for (std::size_t p = 0; p < (bytes + kPieceBytes - 1) / kPieceBytes; ++p) {
-      editor_line_of_piece.push_back(i + 1);
-    }
+    for (std::size_t at = 0; at < bytes; at += kPieceBytes) pieces.push_back({i + 1, at});
   }
   const std::map<std::string, std::string> code_of_entry = {
       {WithoutLineFeed(kFullWidthComment), "SC1"},
@@ -139,11 +159,17 @@ std::vector<Finding> ReportFindings(const std::string& report_utf8,
     const std::size_t suffix = record.find(kRecordSuffix);
     EXPECT_NE(suffix, std::string::npos) << "no line record after " << lines[i];
     if (suffix == std::string::npos) continue;
-    const unsigned long piece = std::stoul(record.substr(0, suffix));
-    EXPECT_LT(piece, editor_line_of_piece.size()) << record;
-    if (piece >= editor_line_of_piece.size()) continue;
-    findings.push_back({editor_line_of_piece[piece], lines[i], code->second,
-                        record.substr(suffix + kRecordSuffix.size())});
+    const unsigned long number = std::stoul(record.substr(0, suffix));
+    EXPECT_LT(number, pieces.size()) << record;
+    if (number >= pieces.size()) continue;
+    const Piece piece = pieces[number];
+    const std::string line = Sjis(script_lines[piece.line - 1]);
+    const std::string rest = Utf8FromSjis(line.substr(piece.offset));
+    const std::string piece_text = record.substr(suffix + kRecordSuffix.size());
+    EXPECT_EQ(rest.compare(0, piece_text.size(), piece_text), 0)
+        << "the record is not the piece at " << piece.line << ":" << piece.offset << ": " << record;
+    findings.push_back({piece.line, Utf8FromSjis(line.substr(0, piece.offset)).size(), lines[i],
+                        code->second, rest});
   }
   return findings;
 }
@@ -151,14 +177,14 @@ std::vector<Finding> ReportFindings(const std::string& report_utf8,
 // The findings Neovim showed, as neovim_lsp.lua writes them.
 std::vector<Finding> EditorFindings(const std::string& tsv) {
   std::vector<Finding> findings;
-  for (const std::string& line : Split(tsv, "\n")) {
+  for (const std::string& line : Split(WithoutLineFeed(tsv), "\n")) {
     const std::vector<std::string> f = Split(line, "\t");
-    EXPECT_EQ(f.size(), 6u) << line;
-    if (f.size() != 6) continue;
-    EXPECT_EQ(f[2], "scencheck") << line;
+    EXPECT_EQ(f.size(), 7u) << line;
+    if (f.size() != 7) continue;
+    EXPECT_EQ(f[3], "scencheck") << line;
     // The report's labels, its spelling kept.
-    const std::string label = f[1] == "Warning" ? "WORNING" : f[1] == "Error" ? "ERROR" : f[1];
-    findings.push_back({std::stoul(f[0]), label + "：" + f[4], f[3], f[5]});
+    const std::string label = f[2] == "Warning" ? "WORNING" : f[2] == "Error" ? "ERROR" : f[2];
+    findings.push_back({std::stoul(f[0]), std::stoul(f[1]), label + "：" + f[5], f[4], f[6]});
   }
   return findings;
 }
@@ -179,7 +205,9 @@ TEST(Neovim, ShowsTheReportsFindingsAndSavesTheMend) {
 
   TempDir copy;
   WriteBytes(copy / "ev01.txt", script);
-  ASSERT_EQ(RunScencheckAll(copy.path(), {"--fix", "ev01.txt"}).status, 0);
+  // Status 1: the fault inside the long line stays.
+  const RunResult fix = RunScencheckAll(copy.path(), {"--fix", "ev01.txt"});
+  ASSERT_EQ(fix.status, 1) << fix.console << fix.errors;
   const std::string mended = ReadBytes(copy / "ev01.txt");
   ASSERT_NE(mended, script);
 
