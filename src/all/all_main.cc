@@ -13,6 +13,8 @@
 #include "files.h"
 #include "job_runner.h"
 #include "key_wait.h"
+#include "lsp_run.h"
+#include "lsp_stream.h"
 #include "options.h"
 #include "output_format.h"
 #include "platform.h"
@@ -140,7 +142,7 @@ class TaskMaker {
 
 void Diagnose(const std::string& text) { WriteDiagnostic("scencheck-all: " + EscapeControlBytes(text)); }
 
-int Run(const std::vector<std::string>& args) {
+int Run(const std::vector<std::string>& args, bool* serving) {
   Options options;
   std::string error = ParseArguments(args, ReadListFile, &options);
   if (!error.empty()) {
@@ -152,6 +154,11 @@ int Run(const std::vector<std::string>& args) {
     output.text = options.help ? kUsage : "scencheck-all " SCENCHECK_VERSION "\n";
     output.Flush();
     return output.failed ? kStatusTrouble : kStatusClean;
+  }
+  if (options.lsp) {
+    // An editor's child: no console of its own to keep open.
+    *serving = true;
+    return RunLanguageServer(StandardInput(), StandardOutput(), ServerSetup{SCENCHECK_VERSION});
   }
   // Past four checks a core they only queue for the cores, and each job
   // costs a thread and its stack.
@@ -213,7 +220,8 @@ int main(int argc, char* argv[]) {
   InitAllPlatform();
   // Asked before any check starts: each one shares the console for a while.
   ConsoleFacts console = ReadConsoleFacts();
-  int status = Run(ProgramArguments(argc, argv));
-  if (ShouldWaitForKey(console)) WaitForKey(kKeyPrompt);
+  bool serving = false;
+  int status = Run(ProgramArguments(argc, argv), &serving);
+  if (!serving && ShouldWaitForKey(console)) WaitForKey(kKeyPrompt);
   return status;
 }

@@ -66,3 +66,62 @@ bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
   *utf8 += os::Utf8(wide);
   return true;
 }
+
+namespace {
+
+// One character's UTF-16 form in code page 932; false when the code page
+// cannot hold it (no best fit stands in).
+bool WideToSjis(const wchar_t* wide, int size, std::string* sjis) {
+  char bytes[8];
+  BOOL used_default = FALSE;
+  int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, size, bytes, sizeof bytes, nullptr,
+                              &used_default);
+  if (n <= 0 || used_default) return false;
+  sjis->append(bytes, static_cast<std::size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_t>* lost) {
+  if (utf8.empty()) return true;
+  // The whole text at once when every character converts, which is the
+  // rule; only a text with some character the code page lacks goes a
+  // character at a time, to find each.
+  if (utf8.size() < 0x7fffffff) {
+    int size = static_cast<int>(utf8.size());
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (n > 0) {
+      std::wstring wide(static_cast<std::size_t>(n), L'\0');
+      if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, &wide[0], n) == n) {
+        BOOL used_default = FALSE;
+        int m = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0, nullptr,
+                                    &used_default);
+        if (m > 0 && !used_default) {
+          std::size_t start = sjis->size();
+          sjis->resize(start + static_cast<std::size_t>(m));
+          if (WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, &(*sjis)[start], m,
+                                  nullptr, &used_default) == m &&
+              !used_default) {
+            return true;
+          }
+          sjis->resize(start);
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t size = Utf8CharSize(utf8, i);
+    wchar_t wide[2];
+    int n = size == 1 && static_cast<unsigned char>(utf8[i]) >= 0x80
+                ? 0
+                : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + i,
+                                      static_cast<int>(size), wide, 2);
+    if (n <= 0 || !WideToSjis(wide, n, sjis)) {
+      lost->push_back(i);
+      sjis->push_back('?');
+    }
+    i += size;
+  }
+  return true;
+}

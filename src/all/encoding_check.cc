@@ -155,3 +155,19 @@ Encoding FinishEncodingCheck(EncodingCheck* check) {
   if (!check->utf8_bad && check->non_ascii) return Encoding::kUtf8;
   return Encoding::kNotShiftJis;
 }
+
+std::string EncodingWarning(Encoding verdict, const EncodingCheck& check) {
+  switch (verdict) {
+    case Encoding::kUtf8Bom:
+      return "starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), without one; "
+             "its check cannot be trusted";
+    case Encoding::kUtf8:
+      return "looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted";
+    case Encoding::kNotShiftJis:
+      return "holds bytes that are not Shift-JIS, first on line " + std::to_string(check.bad_line) +
+             "; its check cannot be trusted";
+    case Encoding::kShiftJis:
+      break;
+  }
+  return "";
+}

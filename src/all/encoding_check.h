@@ -9,6 +9,7 @@
 #define SCENCHECK_ALL_ENCODING_CHECK_H_
 
 #include <cstddef>
+#include <string>
 
 enum class Encoding {
   kShiftJis,     // every byte sequence is Shift-JIS
@@ -40,5 +41,8 @@ void FeedEncodingCheck(EncodingCheck* check, const char* bytes, std::size_t size
 // The verdict once every byte has been fed; bad_line tells where for
 // kNotShiftJis.
 Encoding FinishEncodingCheck(EncodingCheck* check);
+
+// scencheck-all's warning for a script of this verdict, "" for kShiftJis.
+std::string EncodingWarning(Encoding verdict, const EncodingCheck& check);
 
 #endif  // SCENCHECK_ALL_ENCODING_CHECK_H_

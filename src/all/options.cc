@@ -4,6 +4,7 @@
 
 const char kUsage[] =
     "Usage: scencheck-all [OPTIONS] PATH...\n"
+    "   or: scencheck-all --lsp\n"
     "Checks every scenario script in the PATHs as scencheck does and lists what it\n"
     "found, writing each script's report beside it as scencheck does.\n"
     "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
@@ -23,6 +24,9 @@ const char kUsage[] =
     "                     summary go to standard error\n"
     "      --no-reports   write, delete or lock no report beside the scripts:\n"
     "                     only list; with --fix only the mended scripts change\n"
+    "      --lsp          serve the language server protocol on standard input\n"
+    "                     and output: an editor's open scripts are checked as\n"
+    "                     they are typed; no report is written\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -183,6 +187,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->diff = true;
     } else if (name == "--no-reports") {
       options->no_reports = true;
+    } else if (name == "--lsp") {
+      options->lsp = true;
     } else if (name == "--version") {
       options->version = true;
     } else if (name == "-j" || name == "--jobs") {
@@ -204,6 +210,11 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
     } else {
       return "unknown option '" + arg + "'";
     }
+  }
+  if (options->lsp && !options->help && !options->version) {
+    if (!options->paths.empty()) return "--lsp takes no PATH";
+    if (options->fix || options->diff) return "--lsp cannot be given with --fix or --diff";
+    return "";
   }
   if (options->paths.empty() && !options->help && !options->version) return "no PATH given";
   return "";

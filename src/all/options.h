@@ -14,6 +14,7 @@ struct Options {
   bool fix = false;   // mend the four faults in place
   bool diff = false;  // show what fix would change; write nothing
   bool no_reports = false;  // touch nothing beside the scripts
+  bool lsp = false;  // serve the language server protocol on standard input and output
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;

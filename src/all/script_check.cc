@@ -58,22 +58,6 @@ void CheckEncoding(const std::string& path, EncodingCheck* check) {
   CloseInput(input);
 }
 
-std::string EncodingText(const ScriptTask& task) {
-  switch (task.verdict) {
-    case Encoding::kUtf8Bom:
-      return "starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), without one; "
-             "its check cannot be trusted";
-    case Encoding::kUtf8:
-      return "looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted";
-    case Encoding::kNotShiftJis:
-      return "holds bytes that are not Shift-JIS, first on line " +
-             std::to_string(task.encoding.bad_line) + "; its check cannot be trusted";
-    case Encoding::kShiftJis:
-      break;
-  }
-  return "";
-}
-
 void Line(OutputFormat format, const std::string& path, unsigned long long line, Severity severity,
           std::string_view text, std::string* out) {
   *out += FormatFinding(format, path, line, severity, text);
@@ -197,7 +181,7 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
     return;
   }
   if (task->verdict != Encoding::kShiftJis) {
-    Line(format, path, 0, Severity::kWarning, EncodingText(*task), out);
+    Line(format, path, 0, Severity::kWarning, EncodingWarning(task->verdict, task->encoding), out);
     ++count;
   }
   EmitMend(format, *task, totals, out);

@@ -1,0 +1,138 @@
+#include "lsp_run.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "lsp_message.h"
+
+namespace {
+
+// Messages read ahead of the handling: a few, and together no more than
+// one large message's bytes besides the one being handled.
+constexpr std::size_t kQueueDepth = 16;
+constexpr std::size_t kQueueBytes = 16 * 1024 * 1024;
+
+constexpr int kStatusNoExit = 1;
+
+struct Item {
+  ReadOutcome outcome;
+  std::string body;
+};
+
+// What the reading thread hands the handling one. Shared, so that a reader
+// still blocked in a read when the server exits outlives the run safely.
+struct Queue {
+  std::mutex mutex;
+  std::condition_variable ready;  // an item came
+  std::condition_variable room;   // an item went
+  std::deque<Item> items;
+  std::size_t bytes = 0;
+  bool closed = false;  // the handling ended: the reader stops
+
+  bool Full(std::size_t more) const {
+    return items.size() >= kQueueDepth || (!items.empty() && bytes + more > kQueueBytes);
+  }
+};
+
+bool Last(ReadStatus status) { return status == ReadStatus::kEnd || status == ReadStatus::kBroken; }
+
+void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
+  MessageReader reader(source);
+  for (;;) {
+    Item item;
+    item.outcome = reader.Next(&item.body);
+    bool last = Last(item.outcome.status);
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    queue->room.wait(lock, [&] { return queue->closed || !queue->Full(item.body.size()); });
+    if (queue->closed) return;
+    queue->bytes += item.body.size();
+    queue->items.push_back(std::move(item));
+    queue->ready.notify_one();
+    if (last) return;
+  }
+}
+
+// Waits for the next item, publishing what falls due meanwhile; false when
+// the wait ended on a due document instead.
+bool TakeItem(LspServer* server, Queue* queue, Item* item) {
+  std::unique_lock<std::mutex> lock(queue->mutex);
+  auto has_item = [&] { return !queue->items.empty(); };
+  std::optional<LspClock::time_point> due = server->NextDue();
+  if (due) {
+    if (!queue->ready.wait_until(lock, *due, has_item)) return false;
+  } else {
+    queue->ready.wait(lock, has_item);
+  }
+  *item = std::move(queue->items.front());
+  queue->items.pop_front();
+  queue->bytes -= item->body.size();
+  queue->room.notify_one();
+  return true;
+}
+
+// Handles one item; false when the run is over.
+bool HandleItem(LspServer* server, Item item) {
+  switch (item.outcome.status) {
+    case ReadStatus::kMessage:
+      server->Handle(std::move(item.body));
+      return !server->Exited();
+    case ReadStatus::kTooLarge:
+      server->ReadProblem(item.outcome.problem);
+      return true;
+    case ReadStatus::kBroken:
+      server->ReadProblem(item.outcome.problem);
+      return false;
+    case ReadStatus::kEnd:
+      return false;
+  }
+  return false;
+}
+
+int StatusAtEnd(const LspServer& server) { return server.Exited() ? server.ExitStatus() : kStatusNoExit; }
+
+}  // namespace
+
+int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup) {
+  LspServer server(sink, std::move(setup));
+  auto queue = std::make_shared<Queue>();
+  std::thread reader(ReadMessages, source, queue);
+  bool reader_done = false;
+  for (;;) {
+    Item item;
+    if (TakeItem(&server, queue.get(), &item)) {
+      reader_done = Last(item.outcome.status);
+      if (!HandleItem(&server, std::move(item))) break;
+    }
+    server.PublishDue(LspClock::now());
+  }
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->closed = true;
+    queue->room.notify_all();
+  }
+  // A reader blocked in a read of an input still open cannot be joined:
+  // the process ends around it.
+  if (reader_done) {
+    reader.join();
+  } else {
+    reader.detach();
+  }
+  return StatusAtEnd(server);
+}
+
+int RunLanguageServerInline(ByteSource* source, ByteSink* sink, ServerSetup setup) {
+  LspServer server(sink, std::move(setup));
+  MessageReader reader(source);
+  for (;;) {
+    Item item;
+    item.outcome = reader.Next(&item.body);
+    bool more = HandleItem(&server, std::move(item));
+    server.PublishDue(LspClock::time_point::max());
+    if (!more) break;
+  }
+  return StatusAtEnd(server);
+}

@@ -1,0 +1,407 @@
+#include "lsp_server.h"
+
+#include <utility>
+
+#include "lsp_text.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A burst of keys comes a few milliseconds apart: one check after the
+// burst, not one a key, and still well within the 100 ms an editor has.
+constexpr auto kPublishDelay = std::chrono::milliseconds(25);
+
+// JSON-RPC's and the protocol's error codes.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kInternalError = -32603;
+constexpr int kServerNotInitialized = -32002;
+
+// window/logMessage types.
+constexpr int kLogError = 1;
+constexpr int kLogWarning = 2;
+
+constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
+constexpr int kSyncIncremental = 2;
+
+constexpr char kSource[] = "scencheck";
+constexpr char kServerName[] = "scencheck-all";
+constexpr char kKindQuickFix[] = "quickfix";
+constexpr char kKindFixAll[] = "source.fixAll.scencheck";
+constexpr char kEncodingUtf8[] = "utf-8";
+constexpr char kEncodingUtf16[] = "utf-16";
+
+constexpr char kTextRelated[] = "a blank line before the command";
+constexpr char kTextFixAll[] = "Mend every fault scencheck-all --fix mends";
+constexpr char kTextFixPrefix[] = "Mend: ";
+constexpr char kTextNotJson[] = "a message that is not JSON was skipped";
+constexpr char kTextNotObject[] = "a message that is not a JSON object";
+constexpr char kTextBadId[] = "a request id that is neither a number nor a string";
+constexpr char kTextNotInitialized[] = "the server is not initialized";
+constexpr char kTextShutDown[] = "the server is shut down";
+constexpr char kTextInitializedTwice[] = "the server is initialized already";
+constexpr char kTextNoMethod[] = "no such method: ";
+constexpr char kTextBadParams[] = "wrong params for ";
+constexpr char kTextFailed[] = "the server failed on ";
+constexpr char kTextBadRange[] = "a change whose range ends before it starts, left out: ";
+constexpr char kTextNotOpen[] = "a change to a document that is not open: ";
+
+// Wrong types in a message: a request gets InvalidParams.
+struct ParamsError {
+  std::string what;
+};
+
+const json& Member(const json& object, const char* key) {
+  if (!object.is_object()) throw ParamsError{"not an object"};
+  auto it = object.find(key);
+  if (it == object.end()) throw ParamsError{std::string("no ") + key};
+  return *it;
+}
+
+json& MutableMember(json& object, const char* key) {
+  return const_cast<json&>(Member(object, key));
+}
+
+const std::string& StringMember(const json& object, const char* key) {
+  const json& value = Member(object, key);
+  if (!value.is_string()) throw ParamsError{std::string(key) + " is not a string"};
+  return value.get_ref<const std::string&>();
+}
+
+unsigned long long UintMember(const json& object, const char* key) {
+  const json& value = Member(object, key);
+  if (!value.is_number_unsigned()) throw ParamsError{std::string(key) + " is not a number from 0"};
+  return value.get<unsigned long long>();
+}
+
+long long IntMember(const json& object, const char* key) {
+  const json& value = Member(object, key);
+  if (!value.is_number_integer()) throw ParamsError{std::string(key) + " is not an integer"};
+  return value.get<long long>();
+}
+
+TextRange RangeOf(const json& range) {
+  const json& start = Member(range, "start");
+  const json& end = Member(range, "end");
+  return {{UintMember(start, "line"), UintMember(start, "character")},
+          {UintMember(end, "line"), UintMember(end, "character")}};
+}
+
+json PositionJson(const TextPosition& position) {
+  return {{"line", position.line}, {"character", position.character}};
+}
+
+json RangeJson(const TextRange& range) {
+  return {{"start", PositionJson(range.start)}, {"end", PositionJson(range.end)}};
+}
+
+json EditsJson(const std::vector<TextEdit>& edits) {
+  json out = json::array();
+  for (const TextEdit& edit : edits) out.push_back({{"range", RangeJson(edit.range)}, {"newText", edit.new_text}});
+  return out;
+}
+
+bool Before(const TextPosition& a, const TextPosition& b) {
+  return a.line < b.line || (a.line == b.line && a.character < b.character);
+}
+
+// Ranges that meet at a point overlap too: an editor asks at the cursor.
+bool Overlaps(const TextRange& a, const TextRange& b) {
+  return !Before(a.end, b.start) && !Before(b.end, a.start);
+}
+
+// Whether context.only lets kind through: absent, or a kind it starts with.
+bool KindWanted(const json& context, const std::string& kind) {
+  if (!context.is_object() || !context.contains("only")) return true;
+  const json& only = context["only"];
+  if (!only.is_array()) throw ParamsError{"only is not an array"};
+  for (const json& wanted : only) {
+    if (!wanted.is_string()) throw ParamsError{"only holds a non-string"};
+    const std::string& prefix = wanted.get_ref<const std::string&>();
+    if (kind == prefix || kind.compare(0, prefix.size() + 1, prefix + ".") == 0) return true;
+  }
+  return false;
+}
+
+bool OffersUtf8(const json& params) {
+  auto capabilities = params.find("capabilities");
+  if (capabilities == params.end() || !capabilities->is_object()) return false;
+  auto general = capabilities->find("general");
+  if (general == capabilities->end() || !general->is_object()) return false;
+  auto encodings = general->find("positionEncodings");
+  if (encodings == general->end() || !encodings->is_array()) return false;
+  for (const json& encoding : *encodings) {
+    if (encoding == kEncodingUtf8) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void LspServer::Handle(std::string body) {
+  json message = json::parse(body, nullptr, false);
+  body.clear();
+  body.shrink_to_fit();
+  if (message.is_discarded()) {
+    Log(kLogError, kTextNotJson);
+    RespondError(nullptr, kParseError, kTextNotJson);
+    return;
+  }
+  Dispatch(message);
+}
+
+void LspServer::ReadProblem(const std::string& problem) { Log(kLogError, problem); }
+
+void LspServer::Dispatch(json& message) {
+  if (!message.is_object()) {
+    RespondError(nullptr, kInvalidRequest, kTextNotObject);
+    return;
+  }
+  auto method = message.find("method");
+  auto id = message.find("id");
+  if (method == message.end() || !method->is_string()) {
+    // A response to no request of ours, or nothing: there is no one to answer.
+    if (id == message.end()) Log(kLogWarning, kTextNotObject);
+    return;
+  }
+  const std::string& name = method->get_ref<const std::string&>();
+  // Moved out: a didOpen's params hold the whole text.
+  json params = message.contains("params") ? std::move(message["params"]) : json::object();
+  if (id == message.end()) {
+    Notification(name, params);
+  } else if (!id->is_number_integer() && !id->is_string()) {
+    RespondError(nullptr, kInvalidRequest, kTextBadId);
+  } else {
+    Request(*id, name, params);
+  }
+}
+
+void LspServer::Request(const json& id, const std::string& method, const json& params) {
+  if (shutdown_) return RespondError(id, kInvalidRequest, kTextShutDown);
+  if (!initialized_ && method != "initialize") return RespondError(id, kServerNotInitialized, kTextNotInitialized);
+  try {
+    if (method == "initialize") {
+      if (initialized_) return RespondError(id, kInvalidRequest, kTextInitializedTwice);
+      Respond(id, Initialize(params));
+    } else if (method == "shutdown") {
+      shutdown_ = true;
+      Respond(id, nullptr);
+    } else if (method == "textDocument/codeAction") {
+      Respond(id, CodeActions(params));
+    } else {
+      RespondError(id, kMethodNotFound, kTextNoMethod + method);
+    }
+  } catch (const ParamsError& error) {
+    RespondError(id, kInvalidParams, kTextBadParams + method + ": " + error.what);
+  } catch (const std::exception& error) {
+    RespondError(id, kInternalError, kTextFailed + method + ": " + error.what());
+  } catch (...) {
+    RespondError(id, kInternalError, kTextFailed + method);
+  }
+}
+
+void LspServer::Notification(const std::string& method, json& params) {
+  if (method == "exit") {
+    exited_ = true;
+    return;
+  }
+  // Before initialize only exit counts; after shutdown nothing else does.
+  if (!initialized_ || shutdown_) return;
+  try {
+    if (method == "textDocument/didOpen") {
+      DidOpen(params);
+    } else if (method == "textDocument/didChange") {
+      DidChange(params);
+    } else if (method == "textDocument/didSave") {
+      DidSave(params);
+    } else if (method == "textDocument/didClose") {
+      DidClose(params);
+    } else if (method == "workspace/didChangeConfiguration") {
+      for (auto& entry : documents_) Schedule(&entry.second);
+    }
+    // initialized, $/... and the notifications this server has no use for.
+  } catch (const ParamsError& error) {
+    Log(kLogError, kTextBadParams + method + ": " + error.what);
+  } catch (const std::exception& error) {
+    Log(kLogError, kTextFailed + method + ": " + error.what());
+  } catch (...) {
+    Log(kLogError, kTextFailed + method);
+  }
+}
+
+json LspServer::Initialize(const json& params) {
+  if (!params.is_object()) throw ParamsError{"params is not an object"};
+  encoding_ = OffersUtf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
+  initialized_ = true;
+  json sync = {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}};
+  json capabilities = {
+      {"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? kEncodingUtf8 : kEncodingUtf16},
+      {"textDocumentSync", sync},
+      {"codeActionProvider", {{"codeActionKinds", {kKindQuickFix, kKindFixAll}}}}};
+  return {{"capabilities", capabilities},
+          {"serverInfo", {{"name", kServerName}, {"version", setup_.version}}}};
+}
+
+LspServer::Document& LspServer::Open(const std::string& uri) {
+  auto it = documents_.find(uri);
+  if (it == documents_.end()) throw ParamsError{kTextNotOpen + uri};
+  return it->second;
+}
+
+void LspServer::ReadSavedWarning(Document* document) {
+  document->saved_warning.reset();
+  if (document->path.empty()) return;
+  DocumentDiagnostic warning;
+  if (setup_.saved_encoding(document->path, &warning)) document->saved_warning = std::move(warning);
+}
+
+void LspServer::Schedule(Document* document) { document->due = LspClock::now() + kPublishDelay; }
+
+void LspServer::DidOpen(json& params) {
+  json& item = MutableMember(params, "textDocument");
+  const std::string& uri = StringMember(item, "uri");
+  long long version = IntMember(item, "version");
+  StringMember(item, "text");
+  Document& document = documents_[uri];
+  // Moved, not copied: a script may be megabytes.
+  document.text = std::move(MutableMember(item, "text").get_ref<std::string&>());
+  document.version = version;
+  document.checked = false;
+  document.path.clear();
+  if (!FileUriToPath(uri, setup_.path_style, &document.path)) document.path.clear();
+  ReadSavedWarning(&document);
+  Schedule(&document);
+}
+
+void LspServer::DidChange(json& params) {
+  const json& item = Member(params, "textDocument");
+  Document& document = Open(StringMember(item, "uri"));
+  long long version = IntMember(item, "version");
+  json& changes = MutableMember(params, "contentChanges");
+  if (!changes.is_array()) throw ParamsError{"contentChanges is not an array"};
+  for (json& change : changes) {
+    StringMember(change, "text");
+    std::string& text = MutableMember(change, "text").get_ref<std::string&>();
+    if (!change.contains("range")) {
+      document.text = std::move(text);
+    } else if (!ApplyChange(&document.text, RangeOf(change["range"]), text, encoding_)) {
+      Log(kLogWarning, kTextBadRange + StringMember(item, "uri"));
+    }
+  }
+  document.version = version;
+  document.checked = false;
+  Schedule(&document);
+}
+
+void LspServer::DidSave(const json& params) {
+  Document& document = Open(StringMember(Member(params, "textDocument"), "uri"));
+  ReadSavedWarning(&document);
+  Schedule(&document);
+}
+
+void LspServer::DidClose(const json& params) {
+  const std::string& uri = StringMember(Member(params, "textDocument"), "uri");
+  if (documents_.erase(uri) == 0) throw ParamsError{kTextNotOpen + uri};
+  Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+}
+
+const DocumentCheck& LspServer::Checked(Document* document) {
+  if (!document->checked) {
+    document->check = CheckDocument(document->text, encoding_);
+    document->checked = true;
+  }
+  return document->check;
+}
+
+json LspServer::DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic) const {
+  json out = {{"range", RangeJson(diagnostic.range)},
+              {"severity", diagnostic.severity == Severity::kError ? kSeverityError : kSeverityWarning},
+              {"code", diagnostic.code},
+              {"source", kSource},
+              {"message", diagnostic.message}};
+  if (!diagnostic.related.empty()) {
+    json related = json::array();
+    for (const TextRange& range : diagnostic.related) {
+      related.push_back({{"location", {{"uri", uri}, {"range", RangeJson(range)}}}, {"message", kTextRelated}});
+    }
+    out["relatedInformation"] = std::move(related);
+  }
+  return out;
+}
+
+void LspServer::Publish(const std::string& uri, Document* document) {
+  document->due.reset();
+  const DocumentCheck& check = Checked(document);
+  json diagnostics = json::array();
+  if (document->saved_warning) diagnostics.push_back(DiagnosticJson(uri, *document->saved_warning));
+  for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
+    diagnostics.push_back(DiagnosticJson(uri, diagnostic));
+  }
+  Notify("textDocument/publishDiagnostics",
+         {{"uri", uri}, {"version", document->version}, {"diagnostics", std::move(diagnostics)}});
+}
+
+void LspServer::PublishDue(LspClock::time_point now) {
+  for (auto& entry : documents_) {
+    if (entry.second.due && *entry.second.due <= now) Publish(entry.first, &entry.second);
+  }
+}
+
+std::optional<LspClock::time_point> LspServer::NextDue() const {
+  std::optional<LspClock::time_point> next;
+  for (const auto& entry : documents_) {
+    if (entry.second.due && (!next || *entry.second.due < *next)) next = entry.second.due;
+  }
+  return next;
+}
+
+json LspServer::CodeActions(const json& params) {
+  const std::string& uri = StringMember(Member(params, "textDocument"), "uri");
+  TextRange asked = RangeOf(Member(params, "range"));
+  const json& context = Member(params, "context");
+  Document& document = Open(uri);
+  const DocumentCheck& check = Checked(&document);
+  json actions = json::array();
+  if (KindWanted(context, kKindQuickFix)) {
+    for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
+      if (diagnostic.fix.empty() || !Overlaps(diagnostic.range, asked)) continue;
+      actions.push_back({{"title", kTextFixPrefix + diagnostic.message},
+                         {"kind", kKindQuickFix},
+                         {"isPreferred", true},
+                         {"diagnostics", {DiagnosticJson(uri, diagnostic)}},
+                         {"edit", {{"changes", {{uri, EditsJson(diagnostic.fix)}}}}}});
+    }
+  }
+  if (KindWanted(context, kKindFixAll) && !check.fix_all.empty()) {
+    actions.push_back({{"title", kTextFixAll},
+                       {"kind", kKindFixAll},
+                       {"edit", {{"changes", {{uri, EditsJson(check.fix_all)}}}}}});
+  }
+  return actions;
+}
+
+void LspServer::Respond(const json& id, json result) {
+  Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void LspServer::RespondError(const json& id, int code, const std::string& message) {
+  Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void LspServer::Notify(const std::string& method, json params) {
+  Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+}
+
+void LspServer::Log(int type, const std::string& message) {
+  Notify("window/logMessage", {{"type", type}, {"message", message}});
+}
+
+void LspServer::Send(const json& message) {
+  // Text from the editor that is not UTF-8 goes out replaced, not thrown on.
+  std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (!WriteMessage(sink_, body)) output_failed_ = true;
+}
