@@ -52,6 +52,9 @@ constexpr char kTextNoMethod[] = "no such method: ";
 constexpr char kTextBadParams[] = "wrong params for ";
 constexpr char kTextFailed[] = "the server failed on ";
 constexpr char kTextBadRange[] = "a change whose range ends before it starts, left out: ";
+constexpr char kTextTooManyChanges[] =
+    "changes that would take far longer to follow than the text is long; close and open the document "
+    "again to have it checked: ";
 constexpr char kTextNotOpen[] = "a change to a document that is not open: ";
 
 // Wrong types in a message: a request gets InvalidParams.
@@ -295,20 +298,36 @@ void LspServer::DidOpen(json& params) {
   Schedule(&document);
 }
 
+bool LspServer::ApplyChanges(std::string* text, json& changes, const std::string& uri) {
+  TextChanges edits(text, encoding_);
+  for (json& change : changes) {
+    StringMember(change, "text");
+    std::string& new_text = MutableMember(change, "text").get_ref<std::string&>();
+    if (!change.contains("range")) {  // the whole text
+      edits.ReplaceAll(std::move(new_text));
+      continue;
+    }
+    ChangeResult result = edits.Apply(RangeOf(change["range"]), new_text);
+    if (result == ChangeResult::kBackwards) Log(kLogWarning, kTextBadRange + uri);
+    if (result == ChangeResult::kTooMuch) return false;
+  }
+  return true;
+}
+
 void LspServer::DidChange(json& params) {
   const json& item = Member(params, "textDocument");
   Document& document = Open(StringMember(item, "uri"));
   long long version = IntMember(item, "version");
   json& changes = MutableMember(params, "contentChanges");
   if (!changes.is_array()) throw ParamsError{"contentChanges is not an array"};
-  for (json& change : changes) {
-    StringMember(change, "text");
-    std::string& text = MutableMember(change, "text").get_ref<std::string&>();
-    if (!change.contains("range")) {
-      document.text = std::move(text);
-    } else if (!ApplyChange(&document.text, RangeOf(change["range"]), text, encoding_)) {
-      Log(kLogWarning, kTextBadRange + StringMember(item, "uri"));
-    }
+  if (!ApplyChanges(&document.text, changes, StringMember(item, "uri"))) {
+    // The text can no longer be known: the document is dropped until the
+    // editor opens it again.
+    const std::string uri = StringMember(item, "uri");
+    Log(kLogWarning, kTextTooManyChanges + uri);
+    documents_.erase(uri);
+    Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+    return;
   }
   document.version = version;
   document.checked = false;

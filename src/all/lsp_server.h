@@ -64,6 +64,9 @@ class LspServer {
   };
 
   void Dispatch(nlohmann::json& message);
+  // One notification's changes, in order; false when they cost too much to
+  // follow.
+  bool ApplyChanges(std::string* text, nlohmann::json& changes, const std::string& uri);
   void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
   void Notification(const std::string& method, nlohmann::json& params);
   nlohmann::json Initialize(const nlohmann::json& params);

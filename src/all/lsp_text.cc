@@ -1,25 +1,10 @@
 #include "lsp_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
-
-std::size_t LineStart(const std::string& text, unsigned long long line) {
-  std::size_t at = 0;
-  for (unsigned long long i = 0; i < line; ++i) {
-    const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
-    if (lf == nullptr) return text.size();
-    at = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-  }
-  return at;
-}
-
-// Where the line's content ends: before its LF or CR LF.
-std::size_t LineContentEnd(const std::string& text, std::size_t start) {
-  std::size_t lf = text.find('\n', start);
-  if (lf == std::string::npos) return text.size();
-  return lf > start && text[lf - 1] == '\r' ? lf - 1 : lf;
-}
 
 // The bytes of the UTF-8 sequence that starts with lead; the text comes
 // from the JSON parser, which lets only valid UTF-8 through.
@@ -30,25 +15,157 @@ std::size_t SequenceLength(unsigned char lead) {
   return 4;
 }
 
-}  // namespace
-
-std::size_t OffsetOf(const std::string& text, TextPosition position, PositionEncoding encoding) {
-  std::size_t at = LineStart(text, position.line);
-  std::size_t end = LineContentEnd(text, at);
+// The offset of the character-th unit of the line from at to line_end
+// (its line feed, or the text's end); byte(i) is the text's byte i.
+template <typename ByteAt>
+std::size_t CharacterOffset(ByteAt byte, std::size_t at, std::size_t line_end, unsigned long long character,
+                            PositionEncoding encoding) {
+  std::size_t end = line_end > at && byte(line_end - 1) == '\r' ? line_end - 1 : line_end;
   unsigned long long units = 0;
-  while (at < end && units < position.character) {
-    std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
+  while (at < end && units < character) {
+    std::size_t length = SequenceLength(static_cast<unsigned char>(byte(at)));
     units += encoding == PositionEncoding::kUtf8 ? length : (length == 4 ? 2 : 1);
     at += length;
   }
-  return at < end ? at : end;
+  return std::min(at, end);
 }
 
-bool ApplyChange(std::string* text, const TextRange& range, const std::string& new_text,
-                 PositionEncoding encoding) {
-  std::size_t start = OffsetOf(*text, range.start, encoding);
-  std::size_t end = OffsetOf(*text, range.end, encoding);
-  if (end < start) return false;
-  text->replace(start, end - start, new_text);
-  return true;
+}  // namespace
+
+std::size_t OffsetOf(const std::string& text, TextPosition position, PositionEncoding encoding) {
+  std::size_t at = 0;
+  for (unsigned long long i = 0; i < position.line; ++i) {
+    std::size_t lf = text.find('\n', at);
+    if (lf == std::string::npos) return text.size();
+    at = lf + 1;
+  }
+  std::size_t lf = std::min(text.find('\n', at), text.size());
+  return CharacterOffset([&](std::size_t i) { return text[i]; }, at, lf, position.character, encoding);
+}
+
+TextChanges::TextChanges(std::string* text, PositionEncoding encoding)
+    : text_(text), encoding_(encoding), budget_(kWorkPerByte * text->size() + kWorkFloor) {
+  buffer_ = std::move(*text);
+  gap_start_ = gap_end_ = buffer_.size();
+}
+
+TextChanges::~TextChanges() {
+  CloseGap();
+  *text_ = std::move(buffer_);
+}
+
+std::size_t TextChanges::NextFeed(std::size_t from) const {
+  std::size_t gap = gap_end_ - gap_start_;
+  if (from < gap_start_) {
+    const void* lf = std::memchr(buffer_.data() + from, '\n', gap_start_ - from);
+    if (lf != nullptr) return static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+    from = gap_start_;
+  }
+  std::size_t physical = from + gap;
+  const void* lf = std::memchr(buffer_.data() + physical, '\n', buffer_.size() - physical);
+  if (lf == nullptr) return size();
+  return static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) - gap;
+}
+
+std::size_t TextChanges::LineStart(unsigned long long line) {
+  std::size_t at;
+  if (line >= line_ || line <= line_ - line) {
+    // Forward, from the known line or from the start, whichever is nearer.
+    at = line >= line_ ? line_offset_ : 0;
+    std::size_t from = at;
+    for (unsigned long long i = line >= line_ ? line_ : 0; i < line; ++i) {
+      std::size_t lf = NextFeed(at);
+      if (lf == size()) {
+        work_ += size() - from;
+        return size();  // past the last line
+      }
+      at = lf + 1;
+    }
+    work_ += at - from;
+  } else {
+    // Back over the line feed before the known line and line_ - line more:
+    // the line starts after the last of them.
+    unsigned long long feeds = line_ - line + 1;
+    at = line_offset_;
+    while (at > 0 && feeds > 0) {
+      --at;
+      if (At(at) == '\n') --feeds;
+    }
+    work_ += line_offset_ - at;
+    if (feeds == 0) ++at;
+  }
+  line_ = line;
+  line_offset_ = at;
+  return at;
+}
+
+std::size_t TextChanges::Locate(TextPosition position) {
+  std::size_t start = LineStart(position.line);
+  if (start == size()) return start;
+  std::size_t at = CharacterOffset([this](std::size_t i) { return At(i); }, start, NextFeed(start),
+                                   position.character, encoding_);
+  work_ += at - start;
+  return at;
+}
+
+void TextChanges::MoveGap(std::size_t to) {
+  std::size_t gap = gap_end_ - gap_start_;
+  char* data = &buffer_[0];
+  if (to < gap_start_) {
+    std::memmove(data + to + gap, data + to, gap_start_ - to);
+    work_ += gap_start_ - to;
+  } else if (to > gap_start_) {
+    std::memmove(data + gap_start_, data + gap_end_, to - gap_start_);
+    work_ += to - gap_start_;
+  }
+  gap_start_ = to;
+  gap_end_ = to + gap;
+}
+
+void TextChanges::Replace(std::size_t start, std::size_t end, std::string_view new_text) {
+  MoveGap(start);
+  gap_end_ += end - start;
+  if (new_text.size() > gap_end_ - gap_start_) {
+    // A new gap of half the text again: growing costs a copy of the text
+    // once a doubling, not once a change.
+    std::size_t gap = new_text.size() + buffer_.size() / 2 + 4096;
+    std::string grown;
+    grown.reserve(size() + gap);
+    grown.append(buffer_, 0, gap_start_);
+    grown.append(gap, '\0');
+    grown.append(buffer_, gap_end_, std::string::npos);
+    work_ += grown.size();
+    gap_end_ = gap_start_ + gap;
+    buffer_ = std::move(grown);
+  }
+  std::copy(new_text.begin(), new_text.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(gap_start_));
+  gap_start_ += new_text.size();
+  work_ += new_text.size();
+}
+
+void TextChanges::CloseGap() {
+  buffer_.erase(gap_start_, gap_end_ - gap_start_);
+  gap_end_ = gap_start_;
+}
+
+ChangeResult TextChanges::Apply(const TextRange& range, std::string_view new_text) {
+  std::size_t start = Locate(range.start);
+  std::size_t start_line = line_offset_;
+  unsigned long long start_line_number = line_;
+  std::size_t end = Locate(range.end);
+  if (work_ > budget_) return ChangeResult::kTooMuch;
+  if (end < start) return ChangeResult::kBackwards;
+  Replace(start, end, new_text);
+  // The start's line still starts where it did; later lines may not.
+  line_ = start_line_number;
+  line_offset_ = start_line;
+  return ChangeResult::kApplied;
+}
+
+void TextChanges::ReplaceAll(std::string&& new_text) {
+  buffer_ = std::move(new_text);
+  gap_start_ = gap_end_ = buffer_.size();
+  line_ = 0;
+  line_offset_ = 0;
+  budget_ += kWorkPerByte * buffer_.size();
 }

@@ -463,6 +463,34 @@ TEST(Lsp, SkipsMessagesItCannotUse) {
 }
 
 // A huge string in a message is a document like any other.
+// Changes thrown to and fro across a text cost its size each: past a bound
+// the server stops following them, says so, and drops the document, whose
+// findings go, rather than work on one message for minutes.
+TEST(Lsp, DropsADocumentWhoseChangesCostTooMuch) {
+  LspClient client;
+  client.Initialize();
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "\xef\xbc\x83se " + std::to_string(i) + "\r\n";
+  Open(&client, kUri, text, 1);
+  DiagnosticsFor(&client, kUri, 1);
+  json changes = json::array();
+  for (int i = 0; i < 20000; ++i) {
+    int line = i % 2 == 0 ? i / 2 % 4000 : 3999 - i / 2 % 4000;
+    changes.push_back({{"range", Range(line, 0, line, 1)}, {"text", "#"}});
+  }
+  client.Notify("textDocument/didChange",
+                {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+  json log = client.WaitForLog();
+  EXPECT_EQ(log["params"]["type"], 2) << log.dump();
+  EXPECT_NE(log["params"]["message"].get<std::string>().find(kUri), std::string::npos);
+  EXPECT_EQ(client.WaitForDiagnostics(kUri)["params"]["diagnostics"], json::array());
+  Edit(&client, kUri, 3, Range(0, 0, 0, 1), "#");
+  EXPECT_NE(client.WaitForLog()["params"]["message"].get<std::string>().find("not open"), std::string::npos);
+  // Opened again, it is checked again.
+  Open(&client, kUri, "\xef\xbc\x83se\r\n", 4);
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 4)), std::vector<std::string>{"SC3"});
+}
+
 TEST(Lsp, TakesAHugeDocument) {
   LspClient client;
   client.Initialize();
