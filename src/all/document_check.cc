@@ -229,7 +229,7 @@ std::size_t PieceStart(const Finding& f) { return static_cast<std::size_t>(f.pie
 
 }  // namespace
 
-DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding) {
+DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding, DocumentFixes fixes) {
   DocumentCheck result;
   std::string sjis;
   std::vector<std::size_t> lost;
@@ -253,7 +253,7 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
   // The mend, planned only when there is something to mend.
   MendPlan plan;
   EditSink sink;
-  if (!found.findings.empty()) {
+  if (fixes == DocumentFixes::kMake && !found.findings.empty()) {
     MemorySource source{sjis, 0};
     MendSource from{ReadMemory, SkipMemory, &source};
     // Memory cannot fail a read; a mend stopped part way would still give

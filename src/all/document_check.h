@@ -50,7 +50,12 @@ struct DocumentCheck {
   std::vector<TextEdit> fix_all;
 };
 
-DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding);
+// Whether the mend's changes are made too: they take about as long again as
+// the check, and only a request for code actions needs them.
+enum class DocumentFixes { kMake, kLeave };
+
+DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding,
+                            DocumentFixes fixes = DocumentFixes::kMake);
 
 // The bytes of a saved script, as the editor's file on disk: the warning
 // scencheck-all gives when they are not Shift-JIS (UTF-8, or a byte-order

@@ -346,12 +346,16 @@ void LspServer::DidClose(const json& params) {
   Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
 }
 
-const DocumentCheck& LspServer::Checked(Document* document) {
-  if (!document->checked) {
+// Diagnostics alone come from a check without the mend, which halves the
+// time from a change to its diagnostics; code actions check again with it.
+const DocumentCheck& LspServer::Checked(Document* document, DocumentFixes fixes) {
+  bool with_fixes = fixes == DocumentFixes::kMake;
+  if (!document->checked || (with_fixes && !document->fixed)) {
     auto start = LspClock::now();
-    document->check = CheckDocument(document->text, encoding_);
-    document->check_took = LspClock::now() - start;
+    document->check = CheckDocument(document->text, encoding_, fixes);
+    if (!with_fixes) document->check_took = LspClock::now() - start;
     document->checked = true;
+    document->fixed = with_fixes;
   }
   return document->check;
 }
@@ -374,7 +378,7 @@ json LspServer::DiagnosticJson(const std::string& uri, const DocumentDiagnostic&
 
 void LspServer::Publish(const std::string& uri, Document* document) {
   document->due.reset();
-  const DocumentCheck& check = Checked(document);
+  const DocumentCheck& check = Checked(document, DocumentFixes::kLeave);
   json diagnostics = json::array();
   if (document->saved_warning) diagnostics.push_back(DiagnosticJson(uri, *document->saved_warning));
   for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
@@ -409,7 +413,7 @@ json LspServer::CodeActions(const json& params) {
   TextRange asked = RangeOf(Member(params, "range"));
   const json& context = Member(params, "context");
   Document& document = Open(uri);
-  const DocumentCheck& check = Checked(&document);
+  const DocumentCheck& check = Checked(&document, DocumentFixes::kMake);
   json actions = json::array();
   if (KindWanted(context, kKindQuickFix)) {
     for (const DocumentDiagnostic& diagnostic : check.diagnostics) {

@@ -59,6 +59,7 @@ class LspServer {
     std::optional<DocumentDiagnostic> saved_warning;
     std::optional<LspClock::time_point> due;
     bool checked = false;  // check holds the findings of text
+    bool fixed = false;    // and the mend's changes for them
     LspClock::duration check_took{};  // the last check's time
     DocumentCheck check;
   };
@@ -78,7 +79,7 @@ class LspServer {
   void ReadSavedWarning(Document* document);
   void Schedule(Document* document);
   Document& Open(const std::string& uri);
-  const DocumentCheck& Checked(Document* document);
+  const DocumentCheck& Checked(Document* document, DocumentFixes fixes);
   void Publish(const std::string& uri, Document* document);
   nlohmann::json DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic) const;
 

@@ -45,8 +45,17 @@ std::size_t OffsetOf(const std::string& text, TextPosition position, PositionEnc
 
 TextChanges::TextChanges(std::string* text, PositionEncoding encoding)
     : text_(text), encoding_(encoding), budget_(kWorkPerByte * text->size() + kWorkFloor) {
-  buffer_ = std::move(*text);
-  gap_start_ = gap_end_ = buffer_.size();
+  TakeText(std::move(*text));
+}
+
+// The gap starts at the text's end, in room the string has already: a
+// change then moves bytes within it and copies the text only once it
+// grows past that room.
+void TextChanges::TakeText(std::string&& text) {
+  buffer_ = std::move(text);
+  gap_start_ = buffer_.size();
+  buffer_.resize(std::min(buffer_.capacity(), gap_start_ + gap_start_ / 32 + 4096));
+  gap_end_ = buffer_.size();
 }
 
 TextChanges::~TextChanges() {
@@ -126,9 +135,10 @@ void TextChanges::Replace(std::size_t start, std::size_t end, std::string_view n
   MoveGap(start);
   gap_end_ += end - start;
   if (new_text.size() > gap_end_ - gap_start_) {
-    // A new gap of half the text again: growing costs a copy of the text
-    // once a doubling, not once a change.
-    std::size_t gap = new_text.size() + buffer_.size() / 2 + 4096;
+    // The text is held about twice while it grows: a gap of a thirty-second
+    // of it keeps that to a few copies for a notification's changes, and
+    // the slack it leaves after them small.
+    std::size_t gap = new_text.size() + size() / 32 + 4096;
     std::string grown;
     grown.reserve(size() + gap);
     grown.append(buffer_, 0, gap_start_);
@@ -163,9 +173,8 @@ ChangeResult TextChanges::Apply(const TextRange& range, std::string_view new_tex
 }
 
 void TextChanges::ReplaceAll(std::string&& new_text) {
-  buffer_ = std::move(new_text);
-  gap_start_ = gap_end_ = buffer_.size();
+  TakeText(std::move(new_text));
   line_ = 0;
   line_offset_ = 0;
-  budget_ += kWorkPerByte * buffer_.size();
+  budget_ += kWorkPerByte * size();
 }

@@ -56,6 +56,7 @@ class TextChanges {
   void MoveGap(std::size_t to);
   void Replace(std::size_t start, std::size_t end, std::string_view new_text);
   void CloseGap();
+  void TakeText(std::string&& text);
 
   std::string* text_;
   PositionEncoding encoding_;

@@ -332,6 +332,15 @@ void ExpectFixesAreTheMend(const std::string& text) {
     DocumentCheck again = CheckDocument(fixed, encoding);
     EXPECT_TRUE(again.fix_all.empty());
     for (const DocumentDiagnostic& d : again.diagnostics) EXPECT_TRUE(d.fix.empty()) << d.code;
+    // Without the mend: the same diagnostics, and no change of any.
+    DocumentCheck bare = CheckDocument(text, encoding, DocumentFixes::kLeave);
+    EXPECT_TRUE(bare.fix_all.empty());
+    ASSERT_EQ(bare.diagnostics.size(), check.diagnostics.size());
+    for (std::size_t i = 0; i < bare.diagnostics.size(); ++i) {
+      EXPECT_EQ(Range(bare.diagnostics[i].range), Range(check.diagnostics[i].range));
+      EXPECT_EQ(bare.diagnostics[i].code, check.diagnostics[i].code);
+      EXPECT_TRUE(bare.diagnostics[i].fix.empty());
+    }
   }
 }
 
