@@ -10,13 +10,13 @@
 #include "encoding_check.h"
 #include "files.h"
 #include "mend.h"
+#include "output_format.h"
 #include "platform.h"
 #include "scenario_check.h"
 
 namespace {
 
 constexpr char kCodeCp932[] = "SC-CP932";
-constexpr char kCodeEncoding[] = "SC-ENCODING";
 constexpr char kTextNotCp932[] = "this character cannot be saved as Shift-JIS (code page 932)";
 constexpr char kTextNoConversion[] =
     "the text cannot be turned into Shift-JIS (code page 932) here: not checked";

@@ -14,8 +14,12 @@ const char kUsage[] =
     "                     at most 4 a core: more would only wait for the cores)\n"
     "      --ext LIST     extensions of scripts in folders, comma-separated\n"
     "                     (default .txt; case is ignored)\n"
-    "      --format FMT   gnu (PATH:LINE: error: TEXT, the default) or github\n"
-    "                     (GitHub Actions workflow commands)\n"
+    "      --format FMT   gnu (PATH:LINE: error: TEXT, the default), github\n"
+    "                     (GitHub Actions workflow commands, and a table in\n"
+    "                     $GITHUB_STEP_SUMMARY when it is set), json (JSON\n"
+    "                     Lines, one object a finding, the summary last) or\n"
+    "                     sarif (one SARIF 2.1.0 log; the summary goes to\n"
+    "                     standard error)\n"
     "      --fix          mend the four faults in place: a full-width / or # at\n"
     "                     a line start, spaces before a #, blank lines before a\n"
     "                     command; then check the mended scripts again\n"
@@ -75,6 +79,8 @@ bool Utf16ToUtf8(const std::string& bytes, bool big_endian, std::string* out) {
   }
   return true;
 }
+
+constexpr char kFormatNeeds[] = "--format needs gnu, github, json or sarif";
 
 bool ParseJobs(const std::string& text, unsigned* jobs) {
   if (text.empty() || text.size() > 4) return false;
@@ -199,13 +205,17 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->extensions = ParseExtensions(value);
       if (options->extensions.empty()) return "--ext needs at least one extension";
     } else if (name == "--format") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--format needs gnu or github";
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return kFormatNeeds;
       if (value == "gnu") {
         options->format = OutputFormat::kGnu;
       } else if (value == "github") {
         options->format = OutputFormat::kGithub;
+      } else if (value == "json") {
+        options->format = OutputFormat::kJson;
+      } else if (value == "sarif") {
+        options->format = OutputFormat::kSarif;
       } else {
-        return Refused("--format needs gnu or github", value);
+        return Refused(kFormatNeeds, value);
       }
     } else {
       return "unknown option '" + arg + "'";
@@ -217,5 +227,9 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
     return "";
   }
   if (options->paths.empty() && !options->help && !options->version) return "no PATH given";
+  // Standard output holds one thing: the diff, or the log.
+  if (options->diff && options->format == OutputFormat::kSarif && !options->help && !options->version) {
+    return "--format sarif cannot be given with --diff";
+  }
   return "";
 }
