@@ -1,5 +1,8 @@
 #include "json_output.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -92,11 +95,7 @@ std::size_t RuleIndex(const Record& record) {
 
 std::string PathToUri(std::string_view path, PathStyle style, bool folder) {
   std::string p(path);
-  if (style == PathStyle::kWindows) {
-    for (char& c : p) {
-      if (c == '\\') c = '/';
-    }
-  }
+  if (style == PathStyle::kWindows) std::replace(p.begin(), p.end(), '\\', '/');
   std::string uri;
   if (style == PathStyle::kWindows && p.size() >= 3 && IsAsciiLetter(p[0]) && p[1] == ':' && p[2] == '/') {
     uri = "file:///" + p.substr(0, 2) + PercentEncode(std::string_view(p).substr(2));
@@ -159,7 +158,7 @@ std::string SarifHead(const char* version, const std::string& current_folder) {
   for (std::size_t i = 0; i < kFaultCount; ++i) {
     rules.push_back(RuleJson(Rule{kFaults[i].code, kFaultNames[i], kFaults[i].utf8, LevelOf(kFaults[i].severity)}));
   }
-  for (const Rule& rule : kOtherRules) rules.push_back(RuleJson(rule));
+  std::transform(std::begin(kOtherRules), std::end(kOtherRules), std::back_inserter(rules), RuleJson);
   Json root = {{"description", {{"text", "the folder scencheck-all ran in"}}}};
   if (!current_folder.empty()) root["uri"] = PathToUri(current_folder, kNativePathStyle, true);
   Json run{{"tool", {{"driver", {{"name", "scencheck-all"}, {"version", version}, {"rules", rules}}}}},

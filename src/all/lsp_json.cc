@@ -10,6 +10,9 @@ namespace {
 
 // Builds the value as the parser reports it. Only the innermost open array
 // or object is ever added to, so the pointers to the open ones stay valid.
+// Its members' destructors throw nothing; clang-tidy cannot see through
+// nlohmann's.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 class MovingBuilder : public nlohmann::json_sax<json> {
  public:
   bool null() override { return Put(nullptr); }

@@ -1,5 +1,7 @@
 #include "lsp_server.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "files.h"
@@ -108,7 +110,9 @@ json RangeJson(const TextRange& range) {
 
 json EditsJson(const std::vector<TextEdit>& edits) {
   json out = json::array();
-  for (const TextEdit& edit : edits) out.push_back({{"range", RangeJson(edit.range)}, {"newText", edit.new_text}});
+  std::transform(edits.begin(), edits.end(), std::back_inserter(out), [](const TextEdit& edit) {
+    return json{{"range", RangeJson(edit.range)}, {"newText", edit.new_text}};
+  });
   return out;
 }
 
@@ -141,10 +145,8 @@ bool OffersUtf8(const json& params) {
   if (general == capabilities->end() || !general->is_object()) return false;
   auto encodings = general->find("positionEncodings");
   if (encodings == general->end() || !encodings->is_array()) return false;
-  for (const json& encoding : *encodings) {
-    if (encoding == kEncodingUtf8) return true;
-  }
-  return false;
+  return std::any_of(encodings->begin(), encodings->end(),
+                     [](const json& encoding) { return encoding == kEncodingUtf8; });
 }
 
 }  // namespace
@@ -368,9 +370,10 @@ json LspServer::DiagnosticJson(const std::string& uri, const DocumentDiagnostic&
               {"message", diagnostic.message}};
   if (!diagnostic.related.empty()) {
     json related = json::array();
-    for (const TextRange& range : diagnostic.related) {
-      related.push_back({{"location", {{"uri", uri}, {"range", RangeJson(range)}}}, {"message", kTextRelated}});
-    }
+    std::transform(diagnostic.related.begin(), diagnostic.related.end(), std::back_inserter(related),
+                   [&](const TextRange& range) {
+                     return json{{"location", {{"uri", uri}, {"range", RangeJson(range)}}}, {"message", kTextRelated}};
+                   });
     out["relatedInformation"] = std::move(related);
   }
   return out;
@@ -381,9 +384,8 @@ void LspServer::Publish(const std::string& uri, Document* document) {
   const DocumentCheck& check = Checked(document, DocumentFixes::kLeave);
   json diagnostics = json::array();
   if (document->saved_warning) diagnostics.push_back(DiagnosticJson(uri, *document->saved_warning));
-  for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
-    diagnostics.push_back(DiagnosticJson(uri, diagnostic));
-  }
+  std::transform(check.diagnostics.begin(), check.diagnostics.end(), std::back_inserter(diagnostics),
+                 [&](const DocumentDiagnostic& diagnostic) { return DiagnosticJson(uri, diagnostic); });
   Notify("textDocument/publishDiagnostics",
          {{"uri", uri}, {"version", document->version}, {"diagnostics", std::move(diagnostics)}});
 }
@@ -403,6 +405,7 @@ void LspServer::PublishDue(LspClock::time_point now) {
 std::optional<LspClock::time_point> LspServer::NextDue() const {
   std::optional<LspClock::time_point> next;
   for (const auto& entry : documents_) {
+    // cppcheck-suppress useStlAlgorithm ; the earliest of the optional times, which no algorithm says plainer
     if (entry.second.due && (!next || *entry.second.due < *next)) next = entry.second.due;
   }
   return next;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -15,12 +16,18 @@ std::size_t SequenceLength(unsigned char lead) {
   return 4;
 }
 
-// The offset of the character-th unit of the line from at to line_end
-// (its line feed, or the text's end); byte(i) is the text's byte i.
+// A line of the text: its first byte, and its line feed or the text's end.
+struct LineSpan {
+  std::size_t start;
+  std::size_t feed;
+};
+
+// The offset of the character-th unit of the line; byte(i) is the text's
+// byte i.
 template <typename ByteAt>
-std::size_t CharacterOffset(ByteAt byte, std::size_t at, std::size_t line_end, unsigned long long character,
-                            PositionEncoding encoding) {
-  std::size_t end = line_end > at && byte(line_end - 1) == '\r' ? line_end - 1 : line_end;
+std::size_t CharacterOffset(ByteAt byte, LineSpan line, unsigned long long character, PositionEncoding encoding) {
+  std::size_t at = line.start;
+  std::size_t end = line.feed > at && byte(line.feed - 1) == '\r' ? line.feed - 1 : line.feed;
   unsigned long long units = 0;
   while (at < end && units < character) {
     std::size_t length = SequenceLength(static_cast<unsigned char>(byte(at)));
@@ -40,7 +47,7 @@ std::size_t OffsetOf(const std::string& text, TextPosition position, PositionEnc
     at = lf + 1;
   }
   std::size_t lf = std::min(text.find('\n', at), text.size());
-  return CharacterOffset([&](std::size_t i) { return text[i]; }, at, lf, position.character, encoding);
+  return CharacterOffset([&](std::size_t i) { return text[i]; }, {at, lf}, position.character, encoding);
 }
 
 TextChanges::TextChanges(std::string* text, PositionEncoding encoding)
@@ -65,15 +72,14 @@ TextChanges::~TextChanges() {
 
 std::size_t TextChanges::NextFeed(std::size_t from) const {
   std::size_t gap = gap_end_ - gap_start_;
+  const std::string_view whole(buffer_);
   if (from < gap_start_) {
-    const void* lf = std::memchr(buffer_.data() + from, '\n', gap_start_ - from);
-    if (lf != nullptr) return static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+    std::size_t lf = whole.substr(0, gap_start_).find('\n', from);
+    if (lf != std::string_view::npos) return lf;
     from = gap_start_;
   }
-  std::size_t physical = from + gap;
-  const void* lf = std::memchr(buffer_.data() + physical, '\n', buffer_.size() - physical);
-  if (lf == nullptr) return size();
-  return static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) - gap;
+  std::size_t lf = whole.find('\n', from + gap);
+  return lf == std::string_view::npos ? size() : lf - gap;
 }
 
 std::size_t TextChanges::LineStart(unsigned long long line) {
@@ -111,8 +117,8 @@ std::size_t TextChanges::LineStart(unsigned long long line) {
 std::size_t TextChanges::Locate(TextPosition position) {
   std::size_t start = LineStart(position.line);
   if (start == size()) return start;
-  std::size_t at = CharacterOffset([this](std::size_t i) { return At(i); }, start, NextFeed(start),
-                                   position.character, encoding_);
+  std::size_t at =
+      CharacterOffset([this](std::size_t i) { return At(i); }, {start, NextFeed(start)}, position.character, encoding_);
   work_ += at - start;
   return at;
 }

@@ -1,5 +1,6 @@
 #include "lsp_uri.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -38,9 +39,7 @@ bool IsDrive(const std::string& path, std::size_t at) {
 }
 
 std::string Backslashed(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
+  std::replace(path.begin(), path.end(), '/', '\\');
   return path;
 }
 
@@ -56,7 +55,7 @@ bool FileUriToPath(const std::string& uri, PathStyle style, std::string* path) {
                                                                           : slash - kSchemeLength);
   // A query or fragment names no file.
   std::string rest = slash == std::string::npos ? "" : uri.substr(slash);
-  rest = rest.substr(0, rest.find_first_of("?#"));
+  rest.resize(std::min(rest.size(), rest.find_first_of("?#")));
   std::string decoded;
   if (!PercentDecode(rest, &decoded) || decoded.empty()) return false;
   if (host == "localhost") host.clear();
