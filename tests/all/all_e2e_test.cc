@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -618,6 +619,39 @@ TEST(AllLists, NulSeparatedNames) {
   EXPECT_EQ(result.status, 1);
   RunResult piped = RunWithStdin(dir.path(), {"@-", "-0"}, list);
   EXPECT_EQ(piped.console, expected);
+}
+
+// The manual's example, in a git repository whose folders have Japanese
+// (UTF-8) names, which git quotes in its lines but not with -z.
+TEST(AllLists, GitListOfJapaneseNames) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "git runs on the native leg";
+  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git not found";
+  TempDir dir;
+  WriteBytes(dir / "list", "");
+  std::filesystem::create_directories(dir / "game/第1章");
+  std::filesystem::create_directories(dir / "game/sys");
+  WriteBytes(dir / "game/第1章/開始.txt", Sjis("＃bg\r\n"));
+  WriteBytes(dir / "game/sys/ev.ks", Sjis("\r\n#bg\r\n"));
+  WriteBytes(dir / "game/sys/clean.txt", Sjis(kClean));
+  WriteBytes(dir / "game/notes.md", "x\n");
+  // No config of the user's or the system's.
+  const std::string git = "HOME='" + dir.path() + "' GIT_CONFIG_NOSYSTEM=1 git -C '" + dir.path() + "/game' ";
+  ASSERT_EQ(std::system((git + "init -q && " + git + "add . && " + git +
+                         "-c user.name=t -c user.email=t@example.com commit -qm scripts").c_str()),
+            0);
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = {"sh", "-c", "export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1; git ls-files -z '*.txt' '*.ks' | \"$0\" -0 @-"};
+  ToolRun run(dir.path() + "/game", {}, options);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.console, "sys/ev.ks:2: error: " + std::string(FaultOf(FaultKind::kBlankBeforeCommand).utf8) +
+                                "\n第1章/開始.txt:1: error: " + kCommandFullWidth + "\n" +
+                                SummaryLine(3, 2, 2, 0));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "");
+  // Its lines quote the name: such a line names no file, and says so.
+  RunResult quoted = RunWithStdin(dir.path() + "/game", {"@-"}, "\"\\347\\254\\2541\\347\\253\\240/\\351\\226\\213\\345\\247\\213.txt\"\n");
+  EXPECT_EQ(quoted.status, 2);
 }
 
 TEST(AllEndToEnd, NameOutsideTheCodePage) {
