@@ -37,11 +37,11 @@ constexpr char kKeyPrompt[] =
     "\xe4\xbd\x95\xe3\x81\x8b\xe3\x82\xad\xe3\x83\xbc\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x99\xe3\x81"
     "\xa8\xe9\x96\x89\xe3\x81\x98\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82";
 
-ListFile ReadListFile(const std::string& path, bool null_separated) {
+ListFile ReadListFile(const std::string& path, ListForm form) {
   ListFile list{false, "", ""};
   int handle = path == "-" ? OpenStandardInput(&list.reason) : OpenListPath(path, &list.reason);
   if (handle < 0) return list;
-  list = ReadListInput(handle, kMostListBytes, null_separated);
+  list = ReadListInput(handle, form, kMostListBytes);
   CloseInput(handle);
   return list;
 }
