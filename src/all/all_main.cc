@@ -42,18 +42,12 @@ constexpr char kKeyPrompt[] =
     "\xe4\xbd\x95\xe3\x81\x8b\xe3\x82\xad\xe3\x83\xbc\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x99\xe3\x81"
     "\xa8\xe9\x96\x89\xe3\x81\x98\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82";
 
-ListFile ReadListFile(const std::string& path) {
+ListFile ReadListFile(const std::string& path, ListForm form) {
   ListFile list{false, "", ""};
-  int handle = OpenDisplayPath(path, &list.reason);
+  int handle = path == "-" ? OpenStandardInput(&list.reason) : OpenListPath(path, &list.reason);
   if (handle < 0) return list;
-  char block[16384];
-  long got;
-  while ((got = ReadInput(handle, block, sizeof block)) > 0) {
-    list.bytes.append(block, static_cast<std::size_t>(got));
-  }
+  list = ReadListInput(handle, form, kMostListBytes);
   CloseInput(handle);
-  if (got < 0) list.reason = "read error";
-  list.ok = got == 0;
   return list;
 }
 

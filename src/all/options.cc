@@ -2,13 +2,15 @@
 
 #include <cstddef>
 
+#include "platform.h"
+
 const char kUsage[] =
     "Usage: scencheck-all [OPTIONS] PATH...\n"
     "   or: scencheck-all --lsp\n"
     "Checks every scenario script in the PATHs as scencheck does and lists what it\n"
     "found, writing each script's report beside it as scencheck does.\n"
     "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
-    "from FILE, one a line.\n"
+    "from FILE, one a line (@- from standard input); a list may be empty.\n"
     "\n"
     "  -j, --jobs N       checks running at once (default: the number of cores;\n"
     "                     at most 4 a core: more would only wait for the cores)\n"
@@ -28,6 +30,8 @@ const char kUsage[] =
     "                     summary go to standard error\n"
     "      --no-reports   write, delete or lock no report beside the scripts:\n"
     "                     only list; with --fix only the mended scripts change\n"
+    "  -0, --null         @FILE lists are NUL-separated, as git ls-files -z and\n"
+    "                     find -print0 write them\n"
     "      --lsp          serve the language server protocol on standard input\n"
     "                     and output: an editor's open scripts are checked as\n"
     "                     they are typed; no report is written\n"
@@ -127,50 +131,94 @@ std::string Refused(std::string what, const std::string& value) {
   return what;
 }
 
-std::string ReadList(const std::string& file, ReadListFn read_list, Options* options) {
-  ListFile list = read_list(file);
+std::string ReadList(const std::string& file, ReadListFn read_list, ListForm form,
+                     std::vector<std::string>* paths) {
+  ListFile list = read_list(file, form);
   if (!list.ok) return "cannot read @" + file + ": " + list.reason;
-  if (!SplitPathList(list.bytes, &options->paths)) return "@" + file + " is not valid UTF-16";
-  return "";
+  std::string wrong = SplitPathList(list.bytes, form, paths);
+  return wrong.empty() ? "" : "@" + file + " " + wrong;
+}
+
+// A PATH, or with list set the name of an @FILE, read once the options
+// are known: -0 after the list still applies to it.
+struct Named {
+  bool list;
+  std::string text;
+};
+
+}  // namespace
+
+namespace {
+
+bool IsUtf16List(const std::string& bytes) {
+  return bytes.compare(0, 2, "\xff\xfe") == 0 || bytes.compare(0, 2, "\xfe\xff") == 0;
 }
 
 }  // namespace
 
-bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths) {
+ListFile ReadListInput(int handle, ListForm form, std::size_t most) {
+  ListFile list{false, "", ""};
+  char block[16384];
+  long got;
+  while ((got = ReadInput(handle, block, sizeof block)) > 0) {
+    if (static_cast<std::size_t>(got) > most - list.bytes.size()) {
+      list.reason = "longer than " + std::to_string(most >> 20) + " MiB";
+      return list;
+    }
+    std::size_t from = list.bytes.size();
+    list.bytes.append(block, static_cast<std::size_t>(got));
+    // /dev/zero as standard input ends here, at once.
+    if (form == ListForm::kLines && !IsUtf16List(list.bytes) && list.bytes.find('\0', from) != std::string::npos) break;
+  }
+  if (got < 0) {
+    list.reason = "read error";
+    return list;
+  }
+  list.ok = true;
+  return list;
+}
+
+std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<std::string>* paths) {
+  bool null_separated = form == ListForm::kNulSeparated;
   std::string text;
-  if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe') {
-    if (!Utf16ToUtf8(bytes, false, &text)) return false;
-  } else if (bytes.size() >= 2 && bytes[0] == '\xfe' && bytes[1] == '\xff') {
-    if (!Utf16ToUtf8(bytes, true, &text)) return false;
+  char separator = '\n';
+  if (null_separated) {
+    // git ls-files -z and find -print0 write the names' bytes and nothing else.
+    text = bytes;
+    separator = '\0';
+  } else if (IsUtf16List(bytes)) {
+    if (!Utf16ToUtf8(bytes, bytes[0] == '\xfe', &text)) return "is not valid UTF-16";
   } else if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0) {
     text = bytes.substr(3);
   } else {
     text = bytes;
   }
+  // A name ends at a NUL on every system: one inside a line would check
+  // another file than the list names.
+  if (!null_separated && text.find('\0') != std::string::npos) {
+    return "holds a NUL byte (give -0 for a NUL-separated list)";
+  }
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t lf = text.find('\n', start);
-    if (lf == std::string::npos) lf = text.size();
-    std::size_t end = lf;
-    if (end > start && text[end - 1] == '\r') --end;
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t next = end + 1;
+    if (!null_separated && end > start && text[end - 1] == '\r') --end;
     if (end > start) paths->push_back(text.substr(start, end - start));
-    start = lf + 1;
+    start = next;
   }
-  return true;
+  return "";
 }
 
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options) {
   bool options_done = false;
+  std::vector<Named> named;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
-      if (!options_done && arg.size() > 1 && arg[0] == '@') {
-        std::string error = ReadList(arg.substr(1), read_list, options);
-        if (!error.empty()) return error;
-      } else {
-        options->paths.push_back(arg);
-      }
+      bool list = !options_done && arg.size() > 1 && arg[0] == '@';
+      named.push_back({list, list ? arg.substr(1) : arg});
       continue;
     }
     std::size_t eq = arg.find('=');
@@ -193,6 +241,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->diff = true;
     } else if (name == "--no-reports") {
       options->no_reports = true;
+    } else if (name == "-0" || name == "--null") {
+      options->null_separated = true;
     } else if (name == "--lsp") {
       options->lsp = true;
     } else if (name == "--version") {
@@ -221,15 +271,25 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       return "unknown option '" + arg + "'";
     }
   }
-  if (options->lsp && !options->help && !options->version) {
-    if (!options->paths.empty()) return "--lsp takes no PATH";
+  if (options->help || options->version) return "";
+  if (options->lsp) {
+    if (!named.empty()) return "--lsp takes no PATH";
     if (options->fix || options->diff) return "--lsp cannot be given with --fix or --diff";
     return "";
   }
-  if (options->paths.empty() && !options->help && !options->version) return "no PATH given";
+  // An empty list is a run that checks nothing, as a job over no changed
+  // scripts needs; no PATH at all is a slip.
+  if (named.empty()) return "no PATH given";
   // Standard output holds one thing: the diff, or the log.
-  if (options->diff && options->format == OutputFormat::kSarif && !options->help && !options->version) {
-    return "--format sarif cannot be given with --diff";
+  if (options->diff && options->format == OutputFormat::kSarif) return "--format sarif cannot be given with --diff";
+  for (const Named& n : named) {
+    if (!n.list) {
+      options->paths.push_back(n.text);
+      continue;
+    }
+    ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
+    std::string error = ReadList(n.text, read_list, form, &options->paths);
+    if (!error.empty()) return error;
   }
   return "";
 }

@@ -2,6 +2,7 @@
 #ifndef SCENCHECK_ALL_OPTIONS_H_
 #define SCENCHECK_ALL_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Options {
   bool fix = false;   // mend the four faults in place
   bool diff = false;  // show what fix would change; write nothing
   bool no_reports = false;  // touch nothing beside the scripts
+  bool null_separated = false;  // @FILE lists are NUL-separated (-0)
   bool lsp = false;  // serve the language server protocol on standard input and output
   bool help = false;
   bool version = false;
@@ -26,7 +28,21 @@ struct ListFile {
   std::string bytes;
   std::string reason;
 };
-typedef ListFile (*ReadListFn)(const std::string& path);
+// How a list's names are separated: lines, or NULs (-0).
+enum class ListForm { kLines, kNulSeparated };
+
+// Reads the list at path; "-" is standard input.
+typedef ListFile (*ReadListFn)(const std::string& path, ListForm form);
+
+// The most bytes a list may hold: far past any game's list of its scripts
+// (100,000 names are a few MB), and it stops an endless source such as
+// /dev/zero given as standard input.
+constexpr std::size_t kMostListBytes = std::size_t{256} << 20;
+
+// Reads a list to its end from a handle of the platform's ReadInput, in
+// blocks, at most `most` bytes. A list of lines that is not UTF-16 is read
+// only up to its first NUL, which SplitPathList refuses.
+ListFile ReadListInput(int handle, ListForm form, std::size_t most);
 
 // Fills options from the arguments after the program's name. Returns "" or
 // the one-line usage error.
@@ -35,8 +51,10 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
 
 // The PATHs of an @FILE, one a line, LF or CR LF: UTF-8 (a byte-order mark
 // is dropped), or UTF-16 with a byte-order mark, as PowerShell writes.
-// Empty lines are skipped. False when UTF-16 is broken.
-bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths);
+// kNulSeparated: the bytes as they are, NUL-separated, line ends part of
+// the names. Empty entries are skipped. Returns "" or what is wrong with
+// the list, to follow its name.
+std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<std::string>* paths);
 
 extern const char kUsage[];
 
