@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "catalog.h"
 #include "os-posix.h"
 
 using os::FolderOf;
@@ -42,7 +43,7 @@ PathFacts StatPath(const std::string& path) {
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) {
-    *reason = "cannot read the folder: " + Reason(errno);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(errno)});
     return false;
   }
   int error = 0;
@@ -62,7 +63,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
     // but not searched, so none of its entries can be examined.
     if (failed == EACCES) {
       (void)closedir(dir);
-      *reason = "cannot search the folder: " + Reason(EACCES);
+      *reason = Say(Msg::kCannotSearchFolder, {Reason(EACCES)});
       return false;
     }
     if (failed != 0) entry.reason = Reason(failed);
@@ -70,7 +71,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
   }
   (void)closedir(dir);
   if (error != 0) {
-    *reason = "cannot read the folder: " + Reason(error);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(error)});
     return false;
   }
   return true;
@@ -110,7 +111,7 @@ int OpenDisplayPath(const std::string& path, std::string* reason) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     (void)close(fd);
-    *reason = "not a regular file";
+    *reason = Text(Msg::kNotRegularFile);
     return -1;
   }
   return fd;

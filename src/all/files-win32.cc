@@ -7,6 +7,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "catalog.h"
 #include "code_page-win32.h"
 #include "os-win32.h"
 
@@ -49,7 +50,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
         GetFullPathNameW(pattern.c_str(), 0, nullptr, nullptr) > MAX_PATH) {
       error = ERROR_FILENAME_EXCED_RANGE;
     }
-    *reason = "cannot read the folder: " + Reason(error);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(error)});
     return false;
   }
   do {
@@ -70,7 +71,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
   DWORD error = GetLastError();
   (void)FindClose(find);
   if (error != ERROR_NO_MORE_FILES) {
-    *reason = "cannot read the folder: " + Reason(error);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(error)});
     return false;
   }
   return true;
@@ -130,7 +131,7 @@ int OpenDisplayPath(const std::string& path, std::string* reason) {
   struct _stat64 st;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     (void)_close(fd);
-    *reason = "not a regular file";
+    *reason = Text(Msg::kNotRegularFile);
     return -1;
   }
   return fd;

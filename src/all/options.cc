@@ -2,37 +2,7 @@
 
 #include <cstddef>
 
-const char kUsage[] =
-    "Usage: scencheck-all [OPTIONS] PATH...\n"
-    "   or: scencheck-all --lsp\n"
-    "Checks every scenario script in the PATHs as scencheck does and lists what it\n"
-    "found, writing each script's report beside it as scencheck does.\n"
-    "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
-    "from FILE, one a line.\n"
-    "\n"
-    "  -j, --jobs N       checks running at once (default: the number of cores;\n"
-    "                     at most 4 a core: more would only wait for the cores)\n"
-    "      --ext LIST     extensions of scripts in folders, comma-separated\n"
-    "                     (default .txt; case is ignored)\n"
-    "      --format FMT   gnu (PATH:LINE: error: TEXT, the default) or github\n"
-    "                     (GitHub Actions workflow commands)\n"
-    "      --fix          mend the four faults in place: a full-width / or # at\n"
-    "                     a line start, spaces before a #, blank lines before a\n"
-    "                     command; then check the mended scripts again\n"
-    "      --diff         write no script: show what --fix would change as a\n"
-    "                     unified diff on standard output; the findings and the\n"
-    "                     summary go to standard error\n"
-    "      --no-reports   write, delete or lock no report beside the scripts:\n"
-    "                     only list; with --fix only the mended scripts change\n"
-    "      --lsp          serve the language server protocol on standard input\n"
-    "                     and output: an editor's open scripts are checked as\n"
-    "                     they are typed; no report is written\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
-    "\n"
-    "Exit status: 0 every script checked and no findings; 1 findings;\n"
-    "2 a script or PATH not checked, or a usage error. With --fix, 1 means\n"
-    "findings are left after the mend.\n";
+#include "catalog.h"
 
 namespace {
 
@@ -113,18 +83,16 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::
   return true;
 }
 
-// "WHAT, not 'VALUE'".
-std::string Refused(std::string what, const std::string& value) {
-  what += ", not '";
-  what += value;
-  what += "'";
-  return what;
+// The language of a usage error: --lang's, once given.
+Language ShownLanguage(const Options& options) {
+  return options.language_given ? options.language : CurrentLanguage();
 }
 
 std::string ReadList(const std::string& file, ReadListFn read_list, Options* options) {
+  auto shown = [&] { return ShownLanguage(*options); };
   ListFile list = read_list(file);
-  if (!list.ok) return "cannot read @" + file + ": " + list.reason;
-  if (!SplitPathList(list.bytes, &options->paths)) return "@" + file + " is not valid UTF-16";
+  if (!list.ok) return SayIn(shown(), Msg::kListUnreadable, {file, list.reason});
+  if (!SplitPathList(list.bytes, &options->paths)) return SayIn(shown(), Msg::kListNotUtf16, {file});
   return "";
 }
 
@@ -155,6 +123,7 @@ bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths) {
 
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options) {
+  auto shown = [&] { return ShownLanguage(*options); };
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -192,30 +161,36 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
     } else if (name == "--version") {
       options->version = true;
     } else if (name == "-j" || name == "--jobs") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return name + " needs a number";
-      if (!ParseJobs(value, &options->jobs)) return Refused(name + " needs a number from 1 to 9999", value);
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return SayIn(shown(), Msg::kNeedsNumber, {name});
+      if (!ParseJobs(value, &options->jobs)) return SayIn(shown(), Msg::kNeedsJobCount, {name, value});
     } else if (name == "--ext") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--ext needs a list";
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kExtNeedsList);
       options->extensions = ParseExtensions(value);
-      if (options->extensions.empty()) return "--ext needs at least one extension";
+      if (options->extensions.empty()) return TextIn(shown(), Msg::kExtNeedsOne);
     } else if (name == "--format") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--format needs gnu or github";
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kFormatNeeds);
       if (value == "gnu") {
         options->format = OutputFormat::kGnu;
       } else if (value == "github") {
         options->format = OutputFormat::kGithub;
       } else {
-        return Refused("--format needs gnu or github", value);
+        return SayIn(shown(), Msg::kFormatNeedsNot, {value});
       }
+    } else if (name == "--lang") {
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kLangNeeds);
+      Language language = Language::kEnglish;
+      if (!ParseLanguage(value, &language)) return SayIn(shown(), Msg::kLangNeedsNot, {value});
+      options->language = language;
+      options->language_given = true;
     } else {
-      return "unknown option '" + arg + "'";
+      return SayIn(shown(), Msg::kUnknownOption, {arg});
     }
   }
   if (options->lsp && !options->help && !options->version) {
-    if (!options->paths.empty()) return "--lsp takes no PATH";
-    if (options->fix || options->diff) return "--lsp cannot be given with --fix or --diff";
+    if (!options->paths.empty()) return TextIn(shown(), Msg::kLspNoPath);
+    if (options->fix || options->diff) return TextIn(shown(), Msg::kLspNoFix);
     return "";
   }
-  if (options->paths.empty() && !options->help && !options->version) return "no PATH given";
+  if (options->paths.empty() && !options->help && !options->version) return TextIn(shown(), Msg::kNoPath);
   return "";
 }

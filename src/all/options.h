@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog.h"
 #include "output_format.h"
 
 struct Options {
@@ -15,6 +16,9 @@ struct Options {
   bool diff = false;  // show what fix would change; write nothing
   bool no_reports = false;  // touch nothing beside the scripts
   bool lsp = false;  // serve the language server protocol on standard input and output
+  // --lang; without it the user's language decides.
+  Language language = Language::kEnglish;
+  bool language_given = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;
@@ -29,7 +33,8 @@ struct ListFile {
 typedef ListFile (*ReadListFn)(const std::string& path);
 
 // Fills options from the arguments after the program's name. Returns "" or
-// the one-line usage error.
+// the one-line usage error, in the current language: --lang takes effect
+// on the errors only once parsed, so the caller parses again after setting it.
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options);
 
@@ -37,7 +42,5 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
 // is dropped), or UTF-16 with a byte-order mark, as PowerShell writes.
 // Empty lines are skipped. False when UTF-16 is broken.
 bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths);
-
-extern const char kUsage[];
 
 #endif  // SCENCHECK_ALL_OPTIONS_H_

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "catalog.h"
 #include "files.h"
 #include "platform.h"
 
@@ -80,14 +81,14 @@ void EmitMend(OutputFormat format, const ScriptTask& task, Totals* totals, std::
   const std::string& path = task.item.path;
   if (!mend.tried) return;
   if (!mend.refused.empty()) {
-    Line(format, path, 0, Severity::kError, "not mended: " + mend.refused, out);
+    Line(format, path, 0, Severity::kError, Say(Msg::kNotMended, {mend.refused}), out);
     return;
   }
   unsigned long long mended = 0;
   for (const MendNote& note : mend.plan.notes) {
     if (note.left != nullptr) {
       Line(format, path, note.line, Severity::kWarning,
-           std::string("not mended: ") + MendFaultText(note.fault) + " (" + note.left + ")", out);
+           Say(Msg::kFaultNotMended, {MendFaultText(note.fault), note.left}), out);
     } else if (mend.mended) {
       *out += FormatMended(format, path, note.line, MendFaultText(note.fault));
       ++mended;
@@ -101,7 +102,7 @@ void EmitMend(OutputFormat format, const ScriptTask& task, Totals* totals, std::
 
 void NotChecked(OutputFormat format, const std::string& path, const std::string& reason,
                 Totals* totals, std::string* out) {
-  Line(format, path, 0, Severity::kError, "not checked: " + reason, out);
+  Line(format, path, 0, Severity::kError, Say(Msg::kNotChecked, {reason}), out);
   ++totals->not_checked;
 }
 
@@ -112,11 +113,11 @@ std::string FailureReason(CheckFailure failure, bool entries_lost) {
   switch (failure) {
     case CheckFailure::kNone: break;
     case CheckFailure::kNoFileName:
-    case CheckFailure::kCannotOpen: reason = "cannot be opened"; break;
-    case CheckFailure::kReadError: reason = "read error"; break;
-    case CheckFailure::kPathTooLong: reason = "the report path would be longer than 259 bytes"; break;
+    case CheckFailure::kCannotOpen: reason = Text(Msg::kCannotBeOpened); break;
+    case CheckFailure::kReadError: reason = Text(Msg::kReadError); break;
+    case CheckFailure::kPathTooLong: reason = Text(Msg::kReportPathTooLong); break;
   }
-  if (entries_lost) reason += reason.empty() ? "report entries were lost" : "; report entries were lost";
+  if (entries_lost) reason = reason.empty() ? Text(Msg::kEntriesLost) : Say(Msg::kAndEntriesLost, {reason});
   return reason;
 }
 
@@ -158,7 +159,7 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
       NotChecked(format, path, task->item.reason, totals, out);
       return;
     case ItemKind::kSkippedReport:
-      Line(format, path, 0, Severity::kWarning, "skipped: a check report, not a script", out);
+      Line(format, path, 0, Severity::kWarning, Text(Msg::kSkippedReport), out);
       return;
     case ItemKind::kScript:
       break;
@@ -167,12 +168,8 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
   unsigned long long count = 0;
   if (!task->shares_with.empty()) {
     ++count;
-    std::string text = "shares one report, ";
-    text += ToDisplayPath(task->report_path);
-    text += ", with ";
-    text += task->shares_with;
-    text += "; only this check's report remains";
-    Line(format, path, 0, Severity::kWarning, text, out);
+    Line(format, path, 0, Severity::kWarning,
+         Say(Msg::kSharesReport, {ToDisplayPath(task->report_path), task->shares_with}), out);
   }
   if (!task->not_checked.empty()) {
     totals->findings += count;

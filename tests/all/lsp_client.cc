@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "run_tool.h"
+
 using nlohmann::json;
 
 namespace {
@@ -56,7 +58,7 @@ std::string Framed(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-LspClient::LspClient(bool read_output) {
+LspClient::LspClient(bool read_output, const std::string& messages_locale) {
   // The server may end before it reads all it was sent.
   (void)signal(SIGPIPE, SIG_IGN);
   int in[2], out[2];
@@ -72,6 +74,7 @@ LspClient::LspClient(bool read_output) {
     dup2(out[1], 1);
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
+    UseMessagesLocale(messages_locale);
     execv(argv[0], argv.data());
     _exit(127);
   }

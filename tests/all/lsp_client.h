@@ -19,8 +19,9 @@
 class LspClient {
  public:
   // With read_output false nothing reads the server's output: its first
-  // write fails.
-  explicit LspClient(bool read_output = true);
+  // write fails. The server's texts are in messages_locale's language
+  // (RunOptions::messages_locale).
+  explicit LspClient(bool read_output = true, const std::string& messages_locale = "C");
   ~LspClient();
   LspClient(const LspClient&) = delete;
   LspClient& operator=(const LspClient&) = delete;
