@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <set>
 #include <string>
 
+#include "console_io.h"
 #include "options.h"
 
 namespace {
@@ -109,6 +112,40 @@ TEST(Catalog, UsageErrorsFollowLang) {
   Options missing;
   EXPECT_EQ(ParseArguments({"a", "--lang"}, no_list, &missing), "--lang needs en or ja");
   EXPECT_FALSE(missing.language_given);
+}
+
+// The first of LC_ALL, LC_MESSAGES, LANG that is set and not empty.
+TEST(Catalog, UserLanguageFromTheEnvironment) {
+  struct Case {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    Language expected;
+  } cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+      {"", "", "ja_JP.UTF-8", Language::kJapanese},
+      {nullptr, "C", "ja_JP.UTF-8", Language::kEnglish},
+      {"ja_JP.UTF-8", "C", "C", Language::kJapanese},
+      {"", "ja_JP.eucJP", "en_US.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    auto put = [](const char* name, const char* value) {
+      if (value == nullptr) {
+        unsetenv(name);
+      } else {
+        setenv(name, value, 1);
+      }
+    };
+    put("LC_ALL", c.all);
+    put("LC_MESSAGES", c.messages);
+    put("LANG", c.lang);
+    EXPECT_EQ(UserLanguage(), c.expected) << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-")
+                                          << " " << (c.lang ? c.lang : "-");
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "C", 1);
 }
 
 }  // namespace
