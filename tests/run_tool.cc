@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -159,10 +160,15 @@ ToolRun::ToolRun(const std::string& dir, const std::vector<std::string>& args,
   if (options.stdin_pipe) {
     EXPECT_EQ(pipe2(in_pipe, O_CLOEXEC), 0);
   }
+  const std::string stdin_path = options.stdin_file.empty() || options.stdin_file[0] == '/'
+                                     ? options.stdin_file
+                                     : dir + "/" + options.stdin_file;
   pid_ = fork();
   if (pid_ == 0) {
     const std::string append_path = dir + "/" + options.out_file;
-    int in = options.stdin_pipe ? in_pipe[0] : open("/dev/null", O_RDONLY);
+    int in = options.stdin_pipe            ? in_pipe[0]
+             : !options.stdin_file.empty() ? open(stdin_path.c_str(), O_RDONLY)
+                                           : open("/dev/null", O_RDONLY);
     int out = options.out == Stdout::kFile      ? open(out_path.c_str(), O_WRONLY | O_CREAT, 0666)
               : options.out == Stdout::kDevFull ? open("/dev/full", O_WRONLY)
               : options.out == Stdout::kNotOpen ? open("/dev/null", O_WRONLY)
@@ -207,6 +213,17 @@ bool ToolRun::Ended() const {
 
 std::string ToolRun::ConsoleSoFar() const {
   return PathExists(*capture_ / "stdout") ? ReadBytes(*capture_ / "stdout") : "";
+}
+
+bool ToolRun::WriteStdin(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(stdin_pipe_, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
 }
 
 void ToolRun::CloseStdin() {

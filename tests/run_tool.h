@@ -44,6 +44,8 @@ struct RunOptions {
   std::string tool_dir;
   // Standard input is a pipe that stays open until CloseStdin, not /dev/null.
   bool stdin_pipe = false;
+  // Standard input is this file, a path from the run's folder or absolute.
+  std::string stdin_file;
   // On the Windows leg: the leg's program to start, if not scencheck.exe.
   std::string windows_program;
   // The locale of the run's messages: LANG natively, the UI language under
@@ -129,6 +131,8 @@ class ToolRun {
   bool Ended() const;
   // What standard output holds so far (Stdout::kFile only).
   std::string ConsoleSoFar() const;
+  // Writes bytes whole to the stdin_pipe.
+  bool WriteStdin(const std::string& bytes);
   void CloseStdin();
   RunResult Finish();
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "catalog.h"
 #include "check_path.h"
+#include "catalog.h"
 #include "console_io.h"
 #include "files.h"
 #include "job_runner.h"
@@ -33,18 +33,12 @@ constexpr unsigned kJobsPerCore = 4;
 // run waits for a check.
 constexpr std::size_t kOutputChunk = 64 * 1024;
 
-ListFile ReadListFile(const std::string& path) {
+ListFile ReadListFile(const std::string& path, bool null_separated) {
   ListFile list{false, "", ""};
-  int handle = OpenDisplayPath(path, &list.reason);
+  int handle = path == "-" ? OpenStandardInput(&list.reason) : OpenListPath(path, &list.reason);
   if (handle < 0) return list;
-  char block[16384];
-  long got;
-  while ((got = ReadInput(handle, block, sizeof block)) > 0) {
-    list.bytes.append(block, static_cast<std::size_t>(got));
-  }
+  list = ReadListInput(handle, kMostListBytes, null_separated);
   CloseInput(handle);
-  if (got < 0) list.reason = Text(Msg::kReadError);
-  list.ok = got == 0;
   return list;
 }
 

@@ -99,21 +99,57 @@ std::string ReportKey(const std::string& tool_report_path) {
 
 std::string NameKey(const std::string& display_path) { return ReportKey(display_path); }
 
-int OpenDisplayPath(const std::string& path, std::string* reason) {
+namespace {
+
+
+// Opens path for reading; -1 with *reason set, also when it is no longer
+// a regular file (or, with fifo_too, a FIFO) once open.
+int OpenReading(const std::string& path, bool fifo_too, const char* refusal, std::string* reason) {
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *reason = Reason(errno);
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (fifo_too && S_ISFIFO(st.st_mode)))) {
     (void)close(fd);
-    *reason = Text(Msg::kNotRegularFile);
+    *reason = refusal;
     return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+int OpenDisplayPath(const std::string& path, std::string* reason) {
+  return OpenReading(path, false, Text(Msg::kNotRegularFile), reason);
+}
+
+int OpenListPath(const std::string& path, std::string* reason) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *reason = Reason(errno);
+    return -1;
+  }
+  // /dev/stdin, /dev/fd/0: standard input itself, whatever it is, is read
+  // on its own descriptor (a socket cannot be opened by name). Any other
+  // device is not opened: /dev/zero or /dev/urandom would never end.
+  struct stat in;
+  bool is_stdin = fstat(STDIN_FILENO, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+  if (is_stdin && !S_ISREG(st.st_mode)) return OpenStandardInput(reason);
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    *reason = Text(Msg::kNotAList);
+    return -1;
+  }
+  return OpenReading(path, true, Text(Msg::kNotAList), reason);
+}
+
+int OpenStandardInput(std::string* reason) {
+  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (fd < 0) *reason = errno == EBADF ? Text(Msg::kStdinNotOpen) : Reason(errno);
   return fd;
 }
 

@@ -7,6 +7,8 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include "catalog.h"
 #include "code_page-win32.h"
 #include "os-win32.h"
@@ -122,17 +124,56 @@ std::string ReportKey(const std::string& tool_report_path) {
 
 std::string NameKey(const std::string& display_path) { return KeyOfWidePath(Wide(display_path)); }
 
-int OpenDisplayPath(const std::string& path, std::string* reason) {
+namespace {
+
+// Opens path for reading in binary; -1 with *reason set, also when it is
+// not a regular file (or, with pipe_too, a pipe) once open.
+int OpenReading(const std::string& path, bool pipe_too, const char* refusal, std::string* reason) {
   int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     *reason = Reason(GetLastError());
     return -1;
   }
   struct _stat64 st;
-  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+  bool wanted = _fstat64(fd, &st) == 0 && ((st.st_mode & _S_IFMT) == _S_IFREG ||
+                                           (pipe_too && (st.st_mode & _S_IFMT) == _S_IFIFO));
+  if (!wanted) {
     (void)_close(fd);
-    *reason = Text(Msg::kNotRegularFile);
+    *reason = refusal;
     return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int OpenDisplayPath(const std::string& path, std::string* reason) {
+  return OpenReading(path, false, Text(Msg::kNotRegularFile), reason);
+}
+
+// A named pipe (\\.\pipe\NAME) is read; a device such as CON is not.
+int OpenListPath(const std::string& path, std::string* reason) {
+  return OpenReading(path, true, Text(Msg::kNotAListWindows), reason);
+}
+
+int OpenStandardInput(std::string* reason) {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (in == nullptr || in == INVALID_HANDLE_VALUE) {
+    *reason = Text(Msg::kStdinNotOpen);
+    return -1;
+  }
+  // A handle of our own, read in binary: the CRT's descriptor 0 may be in
+  // text mode, which would turn CR LF and stop at a 0x1A.
+  HANDLE own = nullptr;
+  HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, in, self, &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    *reason = Reason(GetLastError());
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(own), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    *reason = Reason(GetLastError());
+    (void)CloseHandle(own);
   }
   return fd;
 }

@@ -57,6 +57,16 @@ std::string NameKey(const std::string& display_path);
 // core's ReadInput and CloseInput. -1 with *reason set on failure.
 int OpenDisplayPath(const std::string& path, std::string* reason);
 
+// Opens a display path for reading an @FILE list to its end: a regular
+// file, a FIFO or pipe (a process substitution's /dev/fd/N), or the file
+// that standard input is (/dev/stdin, a terminal). Any other device is
+// refused: it may never end. -1 with *reason set on failure.
+int OpenListPath(const std::string& path, std::string* reason);
+
+// A handle of its own on standard input, in binary, for ReadInput and
+// CloseInput. -1 with *reason set when there is none.
+int OpenStandardInput(std::string* reason);
+
 // Goes to a byte offset of a handle from OpenDisplayPath, to read on from
 // there. false on failure.
 bool SeekInput(int handle, unsigned long long offset);

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "catalog.h"
+#include "platform.h"
 
 namespace {
 
@@ -88,52 +89,94 @@ Language ShownLanguage(const Options& options) {
   return options.language_given ? options.language : CurrentLanguage();
 }
 
-std::string ReadList(const std::string& file, ReadListFn read_list, Options* options) {
-  auto shown = [&] { return ShownLanguage(*options); };
-  ListFile list = read_list(file);
-  if (!list.ok) return SayIn(shown(), Msg::kListUnreadable, {file, list.reason});
-  if (!SplitPathList(list.bytes, &options->paths)) return SayIn(shown(), Msg::kListNotUtf16, {file});
-  return "";
+std::string ReadList(const std::string& file, ReadListFn read_list, bool null_separated,
+                     std::vector<std::string>* paths) {
+  ListFile list = read_list(file, null_separated);
+  if (!list.ok) return Say(Msg::kListUnreadable, {file, list.reason});
+  std::string wrong = SplitPathList(list.bytes, null_separated, paths);
+  return wrong.empty() ? "" : Say(Msg::kListWrong, {file, wrong});
+}
+
+// A PATH, or with list set the name of an @FILE, read once the options
+// are known: -0 after the list still applies to it.
+struct Named {
+  bool list;
+  std::string text;
+};
+
+}  // namespace
+
+namespace {
+
+bool IsUtf16List(const std::string& bytes) {
+  return bytes.compare(0, 2, "\xff\xfe") == 0 || bytes.compare(0, 2, "\xfe\xff") == 0;
 }
 
 }  // namespace
 
-bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths) {
+ListFile ReadListInput(int handle, std::size_t most, bool null_separated) {
+  ListFile list{false, "", ""};
+  char block[16384];
+  long got;
+  while ((got = ReadInput(handle, block, sizeof block)) > 0) {
+    if (static_cast<std::size_t>(got) > most - list.bytes.size()) {
+      list.reason = Say(Msg::kListTooLong, {std::to_string(most >> 20)});
+      return list;
+    }
+    std::size_t from = list.bytes.size();
+    list.bytes.append(block, static_cast<std::size_t>(got));
+    // /dev/zero as standard input ends here, at once.
+    if (!null_separated && !IsUtf16List(list.bytes) && list.bytes.find('\0', from) != std::string::npos) break;
+  }
+  if (got < 0) {
+    list.reason = Text(Msg::kReadError);
+    return list;
+  }
+  list.ok = true;
+  return list;
+}
+
+std::string SplitPathList(const std::string& bytes, bool null_separated, std::vector<std::string>* paths) {
   std::string text;
-  if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe') {
-    if (!Utf16ToUtf8(bytes, false, &text)) return false;
-  } else if (bytes.size() >= 2 && bytes[0] == '\xfe' && bytes[1] == '\xff') {
-    if (!Utf16ToUtf8(bytes, true, &text)) return false;
+  char separator = '\n';
+  if (null_separated) {
+    // git ls-files -z and find -print0 write the names' bytes and nothing else.
+    text = bytes;
+    separator = '\0';
+  } else if (IsUtf16List(bytes)) {
+    if (!Utf16ToUtf8(bytes, bytes[0] == '\xfe', &text)) return Text(Msg::kListNotUtf16);
   } else if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0) {
     text = bytes.substr(3);
   } else {
     text = bytes;
   }
+  // A name ends at a NUL on every system: one inside a line would check
+  // another file than the list names.
+  if (!null_separated && text.find('\0') != std::string::npos) {
+    return Text(Msg::kListHoldsNul);
+  }
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t lf = text.find('\n', start);
-    if (lf == std::string::npos) lf = text.size();
-    std::size_t end = lf;
-    if (end > start && text[end - 1] == '\r') --end;
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t next = end + 1;
+    if (!null_separated && end > start && text[end - 1] == '\r') --end;
     if (end > start) paths->push_back(text.substr(start, end - start));
-    start = lf + 1;
+    start = next;
   }
-  return true;
+  return "";
 }
 
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options) {
   auto shown = [&] { return ShownLanguage(*options); };
   bool options_done = false;
+  std::vector<Named> named;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
-      if (!options_done && arg.size() > 1 && arg[0] == '@') {
-        std::string error = ReadList(arg.substr(1), read_list, options);
-        if (!error.empty()) return error;
-      } else {
-        options->paths.push_back(arg);
-      }
+      bool list = !options_done && arg.size() > 1 && arg[0] == '@';
+      named.push_back({list, list ? arg.substr(1) : arg});
       continue;
     }
     std::size_t eq = arg.find('=');
@@ -156,6 +199,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->diff = true;
     } else if (name == "--no-reports") {
       options->no_reports = true;
+    } else if (name == "-0" || name == "--null") {
+      options->null_separated = true;
     } else if (name == "--lsp") {
       options->lsp = true;
     } else if (name == "--version") {
@@ -186,11 +231,25 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       return SayIn(shown(), Msg::kUnknownOption, {arg});
     }
   }
-  if (options->lsp && !options->help && !options->version) {
-    if (!options->paths.empty()) return TextIn(shown(), Msg::kLspNoPath);
-    if (options->fix || options->diff) return TextIn(shown(), Msg::kLspNoFix);
+  // From here on every text is in --lang's language, the lists' errors and
+  // the system's reasons within them too.
+  if (options->language_given) SetLanguage(options->language);
+  if (options->help || options->version) return "";
+  if (options->lsp) {
+    if (!named.empty()) return Text(Msg::kLspNoPath);
+    if (options->fix || options->diff) return Text(Msg::kLspNoFix);
     return "";
   }
-  if (options->paths.empty() && !options->help && !options->version) return TextIn(shown(), Msg::kNoPath);
+  // An empty list is a run that checks nothing, as a job over no changed
+  // scripts needs; no PATH at all is a slip.
+  if (named.empty()) return Text(Msg::kNoPath);
+  for (const Named& n : named) {
+    if (!n.list) {
+      options->paths.push_back(n.text);
+      continue;
+    }
+    std::string error = ReadList(n.text, read_list, options->null_separated, &options->paths);
+    if (!error.empty()) return error;
+  }
   return "";
 }

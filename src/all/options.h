@@ -2,6 +2,7 @@
 #ifndef SCENCHECK_ALL_OPTIONS_H_
 #define SCENCHECK_ALL_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct Options {
   bool fix = false;   // mend the four faults in place
   bool diff = false;  // show what fix would change; write nothing
   bool no_reports = false;  // touch nothing beside the scripts
+  bool null_separated = false;  // @FILE lists are NUL-separated (-0)
   bool lsp = false;  // serve the language server protocol on standard input and output
   // --lang; without it the user's language decides.
   Language language = Language::kEnglish;
@@ -30,17 +32,31 @@ struct ListFile {
   std::string bytes;
   std::string reason;
 };
-typedef ListFile (*ReadListFn)(const std::string& path);
+// Reads the list at path; "-" is standard input.
+typedef ListFile (*ReadListFn)(const std::string& path, bool null_separated);
+
+// The most bytes a list may hold: far past any game's list of its scripts
+// (100,000 names are a few MB), and it stops an endless source such as
+// /dev/zero given as standard input.
+constexpr std::size_t kMostListBytes = std::size_t{256} << 20;
+
+// Reads a list to its end from a handle of the platform's ReadInput, in
+// blocks, at most `most` bytes. A list of lines (not null_separated, not
+// UTF-16) is read only up to its first NUL, which SplitPathList refuses.
+ListFile ReadListInput(int handle, std::size_t most, bool null_separated);
 
 // Fills options from the arguments after the program's name. Returns "" or
-// the one-line usage error, in the current language: --lang takes effect
-// on the errors only once parsed, so the caller parses again after setting it.
+// the one-line usage error: in --lang's language once it is read, else the
+// current one. After the options, before the lists are read, --lang
+// becomes the current language (SetLanguage).
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options);
 
 // The PATHs of an @FILE, one a line, LF or CR LF: UTF-8 (a byte-order mark
 // is dropped), or UTF-16 with a byte-order mark, as PowerShell writes.
-// Empty lines are skipped. False when UTF-16 is broken.
-bool SplitPathList(const std::string& bytes, std::vector<std::string>* paths);
+// null_separated: the bytes as they are, NUL-separated, line ends part of
+// the names. Empty entries are skipped. Returns "" or what is wrong with
+// the list, to follow its name.
+std::string SplitPathList(const std::string& bytes, bool null_separated, std::vector<std::string>* paths);
 
 #endif  // SCENCHECK_ALL_OPTIONS_H_

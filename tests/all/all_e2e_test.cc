@@ -8,11 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -529,6 +533,188 @@ TEST(AllEndToEnd, FifoIsNotOpened) {
   EXPECT_EQ(result.console,
             "p.txt: error: not checked: not a regular file or folder\n" + SummaryLine(1, 0, 0, 1));
   EXPECT_EQ(result.status, 2);
+}
+
+// The lists that pipelines make: on standard input, from a FIFO or a
+// process substitution, NUL-separated, or empty.
+RunResult RunWithStdin(const std::string& dir, const std::vector<std::string>& args, const std::string& input) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.stdin_pipe = true;
+  ToolRun run(dir, args, options);
+  EXPECT_TRUE(run.WriteStdin(input));
+  run.CloseStdin();
+  return run.Finish();
+}
+
+const std::string kCommandFullWidth = FaultOf(FaultKind::kCommandFullWidth).utf8;
+
+TEST(AllLists, StandardInputInEveryForm) {
+  TempDir dir;
+  MakeFiles(dir, {{"a b.txt", Sjis("＃a\r\n")}, {"日本/c.txt", Sjis(kClean)}});
+  const std::string list = "a b.txt\r\n" + ToolArgument("日本/c.txt") + "\r\n";
+  WriteBytes(dir / "list", list);
+  const std::string expected = "a b.txt:1: error: " + kCommandFullWidth + "\n" + SummaryLine(2, 1, 1, 0);
+  RunResult piped = RunWithStdin(dir.path(), {"@-"}, list);
+  EXPECT_EQ(piped.console, expected);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.errors, "");
+  RunOptions from_file;
+  from_file.program = "scencheck-all";
+  from_file.stdin_file = "list";
+  RunResult redirected = ToolRun(dir.path(), {"@-"}, from_file).Finish();
+  EXPECT_EQ(redirected.console, expected);
+  EXPECT_EQ(redirected.status, 1);
+  // A list of many blocks, in many pipe writes.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "a b.txt\n";
+  many += list;
+  RunResult large = RunWithStdin(dir.path(), {"--no-reports", "@-"}, many);
+  EXPECT_EQ(large.console, expected);
+  if (OnWindowsLeg()) return;
+  // By name: standard input itself, a pipe or a file, and a process
+  // substitution's /dev/fd/N, which is a pipe.
+  RunResult dev_stdin = RunWithStdin(dir.path(), {"@/dev/stdin"}, list);
+  EXPECT_EQ(dev_stdin.console, expected);
+  EXPECT_EQ(dev_stdin.errors, "");
+  RunResult by_name = ToolRun(dir.path(), {"@/dev/stdin"}, from_file).Finish();
+  EXPECT_EQ(by_name.console, expected);
+  RunOptions substitution;
+  substitution.program = "scencheck-all";
+  substitution.wrapper = {"bash", "-c", "exec \"$0\" @<(cat list)"};
+  RunResult substituted = ToolRun(dir.path(), {}, substitution).Finish();
+  EXPECT_EQ(substituted.console, expected);
+  EXPECT_EQ(substituted.errors, "");
+}
+
+TEST(AllLists, FifoIsReadToItsEnd) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "no FIFO on Windows";
+  TempDir dir;
+  MakeFiles(dir, {{"a.txt", Sjis("＃a\r\n")}});
+  ASSERT_EQ(mkfifo((dir / "list").c_str(), 0600), 0);
+  RunOptions options;
+  options.program = "scencheck-all";
+  ToolRun run(dir.path(), {"@list"}, options);
+  // The run waits in the open for a writer, then reads until it goes.
+  int fifo = open((dir / "list").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string first = "a.txt\n", second = "a.txt\n";
+  ASSERT_EQ(write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  ASSERT_EQ(write(fifo, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+  close(fifo);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.console, "a.txt:1: error: " + kCommandFullWidth + "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(AllLists, ListsThatAreRefused) {
+  TempDir dir;
+  WriteBytes(dir / "nul", "a.txt\0b.txt\n"s);
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"@nul"}, "@nul holds a NUL byte (give -0 for a NUL-separated list)"},
+  };
+  if (!OnWindowsLeg()) {
+    // A device other than standard input could read forever.
+    cases.push_back({{"@/dev/zero"}, "cannot read @/dev/zero: not a regular file, FIFO or standard input"});
+    cases.push_back({{"@."}, "cannot read @.: not a regular file, FIFO or standard input"});
+  }
+  for (const auto& [args, error] : cases) {
+    RunResult result = RunScencheckAll(dir.path(), args);
+    std::string errors = result.errors;
+    if (OnWindowsLeg()) errors.erase(std::remove(errors.begin(), errors.end(), '\r'), errors.end());
+    EXPECT_EQ(errors, "scencheck-all: " + error + " (see --help)\n");
+    EXPECT_EQ(result.status, 2);
+  }
+  if (OnWindowsLeg()) return;
+  // Standard input that never ends is stopped at its first NUL.
+  RunOptions zero;
+  zero.program = "scencheck-all";
+  zero.stdin_file = "/dev/zero";
+  RunResult endless = ToolRun(dir.path(), {"@-"}, zero).Finish();
+  EXPECT_EQ(endless.errors, "scencheck-all: @- holds a NUL byte (give -0 for a NUL-separated list) (see --help)\n");
+  EXPECT_EQ(endless.status, 2);
+}
+
+TEST(AllLists, EmptyListChecksNothingAndPasses) {
+  TempDir dir;
+  WriteBytes(dir / "empty", "");
+  WriteBytes(dir / "blank", "\r\n");
+  const std::vector<std::string> runs[] = {{"@empty"}, {"@blank", "@empty"}, {"-0", "@empty"}};
+  for (const auto& args : runs) {
+    RunResult result = RunScencheckAll(dir.path(), args);
+    EXPECT_EQ(result.console, SummaryLine(0, 0, 0, 0));
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.status, 0);
+  }
+  RunResult piped = RunWithStdin(dir.path(), {"--fix", "@-"}, "");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"blank", "empty"}));
+}
+
+TEST(AllLists, NulSeparatedNames) {
+  TempDir dir;
+  // Spaces, a Japanese folder, a quote; on POSIX line ends too, which
+  // Windows names cannot hold, nor quotes.
+  std::vector<std::string> faulty = {"a b.txt", "日本語/第1話.txt"};
+  std::vector<std::string> clean = {"c .txt"};
+  if (!OnWindowsLeg()) {
+    faulty.push_back("new\nline\r.txt");
+    clean.push_back("\"q\".txt");
+  }
+  std::string list, expected;
+  for (const std::string& name : faulty) {
+    MakeFiles(dir, {{name, Sjis("＃a\r\n")}});
+    list += ToolArgument(name) + '\0';
+    std::string shown = name;
+    if (!OnWindowsLeg()) shown = std::regex_replace(std::regex_replace(name, std::regex("\n"), "\\n"), std::regex("\r"), "\\r");
+    expected += shown + ":1: error: " + kCommandFullWidth + "\n";
+  }
+  for (const std::string& name : clean) {
+    MakeFiles(dir, {{name, Sjis(kClean)}});
+    list += ToolArgument(name) + '\0';
+  }
+  int checked = static_cast<int>(faulty.size() + clean.size());
+  int found = static_cast<int>(faulty.size());
+  expected = Shown(expected + SummaryLine(checked, found, found, 0));
+  WriteBytes(dir / "list", list);
+  RunResult result = RunScencheckAll(dir.path(), {"--null", "@list"});
+  EXPECT_EQ(result.console, expected);
+  EXPECT_EQ(result.status, 1);
+  RunResult piped = RunWithStdin(dir.path(), {"@-", "-0"}, list);
+  EXPECT_EQ(piped.console, expected);
+}
+
+// The manual's example, in a git repository whose folders have Japanese
+// (UTF-8) names, which git quotes in its lines but not with -z.
+TEST(AllLists, GitListOfJapaneseNames) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "git runs on the native leg";
+  if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git not found";
+  TempDir dir;
+  WriteBytes(dir / "list", "");
+  std::filesystem::create_directories(dir / "game/第1章");
+  std::filesystem::create_directories(dir / "game/sys");
+  WriteBytes(dir / "game/第1章/開始.txt", Sjis("＃bg\r\n"));
+  WriteBytes(dir / "game/sys/ev.ks", Sjis("\r\n#bg\r\n"));
+  WriteBytes(dir / "game/sys/clean.txt", Sjis(kClean));
+  WriteBytes(dir / "game/notes.md", "x\n");
+  // No config of the user's or the system's.
+  const std::string git = "HOME='" + dir.path() + "' GIT_CONFIG_NOSYSTEM=1 git -C '" + dir.path() + "/game' ";
+  ASSERT_EQ(std::system((git + "init -q && " + git + "add . && " + git +
+                         "-c user.name=t -c user.email=t@example.com commit -qm scripts").c_str()),
+            0);
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = {"sh", "-c", "export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1; git ls-files -z '*.txt' '*.ks' | \"$0\" -0 @-"};
+  ToolRun run(dir.path() + "/game", {}, options);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.console, "sys/ev.ks:2: error: " + std::string(FaultOf(FaultKind::kBlankBeforeCommand).utf8) +
+                                "\n第1章/開始.txt:1: error: " + kCommandFullWidth + "\n" +
+                                SummaryLine(3, 2, 2, 0));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "");
+  // Its lines quote the name: such a line names no file, and says so.
+  RunResult quoted = RunWithStdin(dir.path() + "/game", {"@-"}, "\"\\347\\254\\2541\\347\\253\\240/\\351\\226\\213\\345\\247\\213.txt\"\n");
+  EXPECT_EQ(quoted.status, 2);
 }
 
 TEST(AllEndToEnd, NameOutsideTheCodePage) {

@@ -24,10 +24,22 @@ std::multiset<std::string> Placeholders(const std::string& text) {
   return found;
 }
 
-// Whether text is valid UTF-8 with a character past ASCII.
+// Whether text holds a kana or kanji, whose UTF-8 starts with E3..E9.
 bool HasJapanese(const std::string& text) {
   for (unsigned char c : text) {
-    if (c >= 0xE3) return true;  // kana and kanji start with E3..E9
+    if (c >= 0xE3 && c <= 0xE9) return true;
+  }
+  return false;
+}
+
+// Whether text has words of its own besides its placeholders.
+bool HasWords(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}') {
+      i += 2;
+    } else if ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')) {
+      return true;
+    }
   }
   return false;
 }
@@ -43,7 +55,9 @@ TEST(Catalog, EveryMessageHasBothFormsWithTheSamePlaceholders) {
     EXPECT_FALSE(english.empty());
     EXPECT_FALSE(japanese.empty());
     EXPECT_NE(english, japanese);
-    EXPECT_TRUE(HasJapanese(japanese));
+    if (HasWords(english)) {
+      EXPECT_TRUE(HasJapanese(japanese));
+    }
     std::multiset<std::string> placeholders = Placeholders(english);
     EXPECT_EQ(placeholders, Placeholders(japanese));
     // Numbered from {1} on without a gap, so that every value shows.
@@ -98,7 +112,7 @@ TEST(Catalog, LanguageChoice) {
 // A usage error is in --lang's language once --lang is read, whatever the
 // language was.
 TEST(Catalog, UsageErrorsFollowLang) {
-  auto no_list = [](const std::string&) { return ListFile{false, "", "gone"}; };
+  auto no_list = [](const std::string&, bool) { return ListFile{false, "", "gone"}; };
   Options japanese;
   EXPECT_EQ(ParseArguments({"--lang", "ja", "--frob"}, no_list, &japanese),
             SayIn(Language::kJapanese, Msg::kUnknownOption, {"--frob"}));
@@ -112,6 +126,14 @@ TEST(Catalog, UsageErrorsFollowLang) {
   Options missing;
   EXPECT_EQ(ParseArguments({"a", "--lang"}, no_list, &missing), "--lang needs en or ja");
   EXPECT_FALSE(missing.language_given);
+  // A list is read once the options are known: its errors are in --lang's
+  // language even when --lang comes after it.
+  auto nul_list = [](const std::string&, bool) { return ListFile{true, std::string("a\n\0b\n", 5), ""}; };
+  Options listed;
+  EXPECT_EQ(ParseArguments({"@z", "--lang", "ja"}, nul_list, &listed),
+            SayIn(Language::kJapanese, Msg::kListWrong, {"z", TextIn(Language::kJapanese, Msg::kListHoldsNul)}));
+  EXPECT_EQ(CurrentLanguage(), Language::kJapanese);
+  SetLanguage(Language::kEnglish);
 }
 
 // The first of LC_ALL, LC_MESSAGES, LANG that is set and not empty.

@@ -4,13 +4,16 @@
 
 #include <map>
 
+#include "platform.h"
+#include "test_util.h"
+
 namespace {
 
 using namespace std::string_literals;
 
 std::map<std::string, std::string>* lists;
 
-ListFile FakeRead(const std::string& path) {
+ListFile FakeRead(const std::string& path, bool) {
   auto it = lists->find(path);
   if (it == lists->end()) return {false, "", "no such file or folder"};
   return {true, it->second, ""};
@@ -51,8 +54,8 @@ TEST_F(OptionsTest, UsageErrors) {
       {{"--format", "json", "a"}, "--format needs gnu or github, not 'json'"},
       {{"--ext", ",", "a"}, "--ext needs at least one extension"},
       {{"@missing"}, "cannot read @missing: no such file or folder"},
-      {{"@empty"}, "no PATH given"},
       {{"--lsp", "a"}, "--lsp takes no PATH"},
+      {{"--lsp", "@empty"}, "--lsp takes no PATH"},
       {{"--lsp", "--fix"}, "--lsp cannot be given with --fix or --diff"},
       {{"--diff", "--lsp"}, "--lsp cannot be given with --fix or --diff"},
   };
@@ -84,6 +87,77 @@ TEST_F(OptionsTest, PathListsInEveryForm) {
                                                "\xf0\xa0\xae\xb7.t", "h"}));
   Options b;
   EXPECT_EQ(Parse({"@broken16"}, &b), "@broken16 is not valid UTF-16");
+}
+
+TEST_F(OptionsTest, EmptyListsAndStandardInput) {
+  files_["empty"] = "";
+  files_["blank"] = "\r\n\n";
+  files_["-"] = "from stdin\n";
+  Options o;
+  EXPECT_EQ(Parse({"@empty", "@blank"}, &o), "");
+  EXPECT_TRUE(o.paths.empty());
+  Options s;
+  EXPECT_EQ(Parse({"a", "@-", "--", "@-"}, &s), "");
+  EXPECT_EQ(s.paths, (std::vector<std::string>{"a", "from stdin", "@-"}));
+  // A list is not read for --help, nor before the options are all known.
+  Options h;
+  EXPECT_EQ(Parse({"@missing", "--help"}, &h), "");
+  Options u;
+  EXPECT_EQ(Parse({"@missing", "--frob"}, &u), "unknown option '--frob'");
+}
+
+TEST_F(OptionsTest, NulSeparatedLists) {
+  // As git ls-files -z writes: line ends, spaces, quotes and a mark are
+  // parts of names; empty entries are skipped.
+  files_["z"] = "a b\nc\0d\r\n\0\0\"q\".txt\0\xef\xbb\xbf\xe6\x97\xa5/e"s;
+  const char* const flags[] = {"-0", "--null"};
+  for (const char* flag : flags) {
+    Options o;
+    EXPECT_EQ(Parse({"@z", flag}, &o), "") << flag;  // -0 after the list still applies
+    EXPECT_TRUE(o.null_separated);
+    EXPECT_EQ(o.paths, (std::vector<std::string>{"a b\nc", "d\r\n", "\"q\".txt",
+                                                 "\xef\xbb\xbf\xe6\x97\xa5/e"}));
+  }
+  // Without -0 a NUL would cut a name short: the list is refused.
+  Options lines;
+  EXPECT_EQ(Parse({"x", "@z"}, &lines), "@z holds a NUL byte (give -0 for a NUL-separated list)");
+  files_["u16nul"] = "\xff\xfe" "a\0\0\0b\0"s;
+  Options u;
+  EXPECT_EQ(Parse({"@u16nul"}, &u), "@u16nul holds a NUL byte (give -0 for a NUL-separated list)");
+}
+
+TEST(ReadListInput, ReadsInBlocksUpToTheLimit) {
+  TempDir dir;
+  const std::size_t most = std::size_t{1} << 20;
+  std::string bytes(most, 'a');
+  for (std::size_t i = 100; i < most; i += 1000) bytes[i] = '\n';
+  std::string zeros = "a\n" + std::string(2 * most, '\0');
+  struct Case {
+    std::string content;
+    bool null_separated;
+    bool ok;
+    std::size_t kept;  // bytes read
+  };
+  const Case cases[] = {
+      {bytes, false, true, most},
+      {bytes + "b", false, false, most},
+      {"", false, true, 0},
+      // A list of lines is read up to the block of its first NUL, which the
+      // split refuses; UTF-16 and NUL-separated lists are read on.
+      {zeros, false, true, 16384},
+      {zeros, true, false, most},
+      {"\xff\xfe" + zeros, false, false, most},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir / "list", c.content);
+    int handle = OpenInput((dir / "list").c_str());
+    ASSERT_GE(handle, 0);
+    ListFile list = ReadListInput(handle, most, c.null_separated);
+    CloseInput(handle);
+    EXPECT_EQ(list.ok, c.ok);
+    EXPECT_EQ(list.bytes, c.content.substr(0, c.kept));
+    EXPECT_EQ(list.reason, c.ok ? "" : "longer than 1 MiB");
+  }
 }
 
 }  // namespace

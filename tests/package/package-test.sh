@@ -18,12 +18,12 @@ mandoc_lint() {
 # The options of --help's option lines: "  -j, --jobs N   text" gives -j, --jobs.
 help_options() {
   "$1" --help | grep -E '^ +-' | sed -E 's/^ +//; s/  .*//' |
-    grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | sed -E 's/^[ ,]*//' | sort -u
+    grep -oE -- '(^|[ ,])--?[a-z0-9][a-z-]*' | sed -E 's/^[ ,]*//' | sort -u
 }
 
 # The options of the page's option list: ".It Fl j Ar N , Fl \-jobs Ar N".
 page_options() {
-  grep -E '^\.It Fl ' "$1" | grep -oE 'Fl (\\-)?[a-z]([a-z-]|\\-)*' |
+  grep -E '^\.It Fl ' "$1" | grep -oE 'Fl (\\-)?[a-z0-9]([a-z-]|\\-)*' |
     sed -E 's/^Fl /-/; s/\\-/-/g' | sort -u
 }
 
