@@ -609,11 +609,13 @@ TEST(AllLists, FifoIsReadToItsEnd) {
 
 TEST(AllLists, ListsThatAreRefused) {
   TempDir dir;
-  WriteBytes(dir / "nul", "a.txt\0b.txt\n"s);
+  WriteBytes(dir / "with-nul", "a.txt\0b.txt\n"s);
   std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"@nul"}, "@nul holds a NUL byte (give -0 for a NUL-separated list)"},
+      {{"@with-nul"}, "@with-nul holds a NUL byte (give -0 for a NUL-separated list)"},
   };
-  if (!OnWindowsLeg()) {
+  if (OnWindowsLeg()) {
+    cases.push_back({{"@NUL"}, "cannot read @NUL: not a regular file, pipe or standard input"});
+  } else {
     // A device other than standard input could read forever.
     cases.push_back({{"@/dev/zero"}, "cannot read @/dev/zero: not a regular file, FIFO or standard input"});
     cases.push_back({{"@."}, "cannot read @.: not a regular file, FIFO or standard input"});
