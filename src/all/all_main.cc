@@ -172,7 +172,9 @@ int Run(const std::vector<std::string>& args, bool* serving) {
   // read of its own.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
-  // With --diff standard output is the diff alone, for a review or patch.
+  // With --diff standard output is the diff alone, for a review or patch,
+  // in the scripts' own bytes.
+  if (options.diff) output = Output(WriteBytes);
   Output errors(WriteErrors);
   Output& lines = options.diff ? errors : output;
   RunJobs<ScriptTask>(

@@ -48,6 +48,8 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 
 int WriteResults(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
 
+int WriteBytes(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
+
 int WriteErrors(const char* bytes, std::size_t size) { return WriteAll(STDERR_FILENO, bytes, size); }
 
 ConsoleFacts ReadConsoleFacts() { return {false, 0, false}; }

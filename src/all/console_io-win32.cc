@@ -19,6 +19,17 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+int WriteRaw(HANDLE handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    DWORD put = 0;
+    DWORD slice = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    if (!WriteFile(handle, bytes, slice, &put, nullptr) || put == 0) return 0;
+    bytes += put;
+    size -= put;
+  }
+  return 1;
+}
+
 int WriteHandle(HANDLE handle, const char* bytes, std::size_t size) {
   if (IsConsole(handle)) {
     std::wstring wide = Wide(std::string(bytes, size));
@@ -33,14 +44,7 @@ int WriteHandle(HANDLE handle, const char* bytes, std::size_t size) {
     }
     return 1;
   }
-  while (size > 0) {
-    DWORD put = 0;
-    DWORD slice = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
-    if (!WriteFile(handle, bytes, slice, &put, nullptr) || put == 0) return 0;
-    bytes += put;
-    size -= put;
-  }
-  return 1;
+  return WriteRaw(handle, bytes, size);
 }
 
 // Ctrl-C, Ctrl-Break, the console closed, a log-off or shut-down: the new
@@ -69,6 +73,10 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char* /*argv*/[]) {
 
 int WriteResults(const char* bytes, std::size_t size) {
   return WriteHandle(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
+}
+
+int WriteBytes(const char* bytes, std::size_t size) {
+  return WriteRaw(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
 }
 
 int WriteErrors(const char* bytes, std::size_t size) {

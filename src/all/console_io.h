@@ -31,6 +31,9 @@ Language UserLanguage();
 // Writes to standard output: UTF-8 bytes, or Unicode to a Windows console.
 // Returns 0 when not everything could be written.
 int WriteResults(const char* bytes, std::size_t size);
+// Writes bytes to standard output as they are, to a Windows console too,
+// which shows them in its own code page. Returns 0 as WriteResults does.
+int WriteBytes(const char* bytes, std::size_t size);
 // Writes to standard error, as WriteResults does to standard output.
 int WriteErrors(const char* bytes, std::size_t size);
 // One line to standard error.

@@ -82,6 +82,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string SlashPath(const std::string& display_path) { return display_path; }
+
 bool ToToolPath(const std::string& path, std::string* tool_path) {
   *tool_path = path;
   return true;

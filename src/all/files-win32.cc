@@ -84,6 +84,16 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
+std::string SlashPath(const std::string& display_path) {
+  // "C:" names a drive's folder, not a step a patch could make.
+  bool drive = display_path.size() >= 2 && display_path[1] == ':';
+  std::string path = display_path.substr(drive ? 2 : 0);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 bool ToToolPath(const std::string& path, std::string* tool_path) { return os::Utf8ToAnsi(path, tool_path); }
 
 std::string ToDisplayPath(const std::string& tool_path) { return Utf8(Widen(tool_path, CP_ACP)); }

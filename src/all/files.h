@@ -47,6 +47,10 @@ bool ToToolPath(const std::string& path, std::string* tool_path);
 // The display form of a tool path.
 std::string ToDisplayPath(const std::string& tool_path);
 
+// A display path with `/` between its steps and no drive, as a patch names
+// files: on POSIX the path as it is.
+std::string SlashPath(const std::string& display_path);
+
 // What makes two report paths the same file: the identity of the folder
 // they name and, within it, the name as the file system compares names.
 std::string ReportKey(const std::string& tool_report_path);

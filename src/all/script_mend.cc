@@ -1,7 +1,6 @@
 #include "script_mend.h"
 
 #include "catalog.h"
-#include "code_page.h"
 #include "files.h"
 #include "platform.h"
 #include "replace_file.h"
@@ -169,7 +168,7 @@ void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
   int input = OpenDisplayPath(task->item.path, &reason);
   DiffResult result = DiffResult::kReadError;
   if (input >= 0) {
-    result = WriteDiff({ReadPlain, SkipPlain, &input}, mend.diff, task->item.path, DisplaySjis, out);
+    result = WriteDiff({ReadPlain, SkipPlain, &input}, mend.diff, SlashPath(task->item.path), out);
     CloseInput(input);
   }
   switch (result) {
@@ -183,25 +182,4 @@ void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
       mend.refused = Text(Msg::kChangedWhileDiffed);
       break;
   }
-}
-
-std::string DisplaySjis(std::string_view bytes) {
-  std::string out;
-  if (SjisToUtf8(bytes, &out)) return out;
-  // A character at a time, so that only what is none shows as an escape.
-  out.clear();
-  const char hex[] = "0123456789abcdef";
-  for (std::size_t i = 0; i < bytes.size();) {
-    std::size_t n = IsLeadByte(bytes[i]) && i + 1 < bytes.size() ? 2 : 1;
-    if (!SjisToUtf8(bytes.substr(i, n), &out)) {
-      for (std::size_t k = i; k < i + n; ++k) {
-        auto b = static_cast<unsigned char>(bytes[k]);
-        out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 0xF];
-      }
-    }
-    i += n;
-  }
-  return out;
 }

@@ -21,8 +21,4 @@ void MendScript(MendMode mode, ScriptTask* task);
 // none is held whole. On failure the task's mend says why.
 void WriteMendDiff(ScriptTask* task, DiffOutput* out);
 
-// A line of a script in UTF-8 for a diff: a byte that is no Shift-JIS
-// character is shown as \xNN.
-std::string DisplaySjis(std::string_view bytes);
-
 #endif  // SCENCHECK_ALL_SCRIPT_MEND_H_

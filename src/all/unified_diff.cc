@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "output_format.h"
-#include "text.h"
 
 namespace {
 
@@ -177,8 +175,8 @@ class HunkFinder : public MendSink {
 // mend does to it comes from the changes, in line order.
 class DiffWriter {
  public:
-  DiffWriter(const MendSource& script, const DiffPlan& diff, ToUtf8Fn to_utf8, DiffOutput* out)
-      : reader_(script), diff_(diff), to_utf8_(to_utf8), out_(out) {}
+  DiffWriter(const MendSource& script, const DiffPlan& diff, DiffOutput* out)
+      : reader_(script), diff_(diff), out_(out) {}
 
   DiffResult Write() {
     for (const DiffHunk& h : diff_.hunks) {
@@ -235,13 +233,13 @@ class DiffWriter {
     offset_ = Show(Kind::kMarked, '+', change);
   }
 
-  // Writes prefix and the line at offset_ in pieces, with mark its start as
-  // the mend leaves it; the offset after its line end.
+  // Writes prefix and the line at offset_ in pieces, its bytes and line end
+  // as they are, with mark its start as the mend leaves it; the offset
+  // after its line end.
   unsigned long long Show(Kind kind, char prefix, const DiffChange* mark) {
     unsigned long long offset = offset_;
     std::size_t skip = mark != nullptr ? mark->before.size() : 0;
-    Put(std::string(1, prefix));
-    std::string pending = mark != nullptr ? mark->after : "";
+    Put(std::string(1, prefix) + (mark != nullptr ? mark->after : ""));
     unsigned long long at = offset + skip;
     bool ends = false;
     int crs = 0;  // in a removed line: spaces, then at most a CR before its LF
@@ -255,67 +253,24 @@ class DiffWriter {
         break;
       }
       std::size_t lf = got.find('\n');
-      std::size_t n = lf == std::string_view::npos ? got.size() : lf;
+      ends = lf != std::string_view::npos;
       if (kind == Kind::kRemoved) {
-        for (char c : got.substr(0, n)) {
+        for (char c : got.substr(0, lf)) {
           if (c == '\r') ++crs;
           if ((c != ' ' && c != '\r') || (c == ' ' && crs > 0)) crs = 2;
         }
       }
-      pending.append(got.data(), n);
-      at += n;
-      if (lf != std::string_view::npos) {
-        ++at;
-        ends = true;
-        break;
-      }
-      PutPiece(&pending, false);
+      std::string_view piece = got.substr(0, ends ? lf + 1 : got.size());
+      Put(piece);
+      at += piece.size();
+      if (ends) break;
     }
     if (kind == Kind::kRemoved && (!ends || crs > 1)) Fail(DiffResult::kChanged);
-    // The line end is not shown: LF, CR LF, or a CR that ends the script.
-    if (!pending.empty() && pending.back() == '\r') pending.pop_back();
-    PutPiece(&pending, true);
-    Put("\n");
-    if (!ends) Put("\\ No newline at end of file\n");
+    if (!ends) Put("\n\\ No newline at end of file\n");
     return at;
   }
 
-  // Shows what is pending but for a character not yet whole, or a CR that
-  // may be the line end's; all of it at the line's end.
-  void PutPiece(std::string* pending, bool whole) {
-    std::size_t keep = 0;
-    if (!whole) {
-      for (std::size_t i = 0; i < pending->size(); ++i) {
-        bool pair = IsLeadByte((*pending)[i]) && i + 1 < pending->size();
-        std::size_t last = pair ? i + 1 : i;
-        if (last + 1 == pending->size()) {
-          // A lead byte goes with the byte after it, a CR may end the line.
-          if (IsLeadByte((*pending)[i]) && !pair) keep = 1;
-          if ((*pending)[last] == '\r') keep = last + 1 - i;
-        }
-        i = last;
-      }
-    }
-    PutShown(std::string_view(*pending).substr(0, pending->size() - keep));
-    pending->erase(0, pending->size() - keep);
-  }
-
-  // Tabs show as they are; every other control byte as an escape.
-  void PutShown(std::string_view sjis) {
-    if (sjis.empty()) return;
-    std::string shown = to_utf8_(sjis);
-    std::size_t start = 0;
-    for (;;) {
-      std::size_t tab = shown.find('\t', start);
-      std::string part = EscapeControlBytes(std::string_view(shown).substr(start, tab - start));
-      if (tab != std::string::npos) part += '\t';
-      Put(part);
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
-  }
-
-  void Put(const std::string& text) {
+  void Put(std::string_view text) {
     if (result_ != DiffResult::kWritten || text.empty()) return;
     if (!out_->Put(text)) Fail(DiffResult::kOutputError);
     line_ended_ = text.back() == '\n';
@@ -326,7 +281,6 @@ class DiffWriter {
 
   BlockReader reader_;
   const DiffPlan& diff_;
-  ToUtf8Fn to_utf8_;
   DiffOutput* out_;
   std::size_t next_ = 0;
   unsigned long long offset_ = 0;
@@ -344,10 +298,60 @@ bool FindDiffHunks(const MendSource& source, const MendPlan& plan, DiffPlan* dif
   return true;
 }
 
-DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view path,
-                     ToUtf8Fn to_utf8, DiffOutput* out) {
+std::string PatchName(std::string_view slash_path) {
+  std::string name;
+  while (!slash_path.empty()) {
+    std::size_t slash = slash_path.find('/');
+    std::string_view step = slash_path.substr(0, slash);
+    slash_path.remove_prefix(slash == std::string_view::npos ? slash_path.size() : slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (!name.empty()) name += '/';
+    name += step;
+  }
+  return name;
+}
+
+std::string GitQuoted(std::string_view name) {
+  auto plain = [](unsigned char b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; };
+  if (std::all_of(name.begin(), name.end(), [&](char c) { return plain(static_cast<unsigned char>(c)); })) {
+    return std::string(name);
+  }
+  // The bytes 0x07 to 0x0D by their letters, as C writes them.
+  const char letters[] = "abtnvfr";
+  std::string out = "\"";
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if (plain(b)) {
+      out += c;
+    } else if (b == '"' || b == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b >= 0x07 && b <= 0x0D) {
+      out += '\\';
+      out += letters[b - 0x07];
+    } else {
+      out += '\\';
+      out += static_cast<char>('0' + (b >> 6));
+      out += static_cast<char>('0' + ((b >> 3) & 7));
+      out += static_cast<char>('0' + (b & 7));
+    }
+  }
+  return out + '"';
+}
+
+DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view slash_path,
+                     DiffOutput* out) {
   if (diff.hunks.empty()) return DiffResult::kWritten;
-  std::string shown = EscapeControlBytes(path);
-  if (!out->Put("--- " + shown + "\n+++ " + shown + "\n")) return DiffResult::kOutputError;
-  return DiffWriter(script, diff, to_utf8, out).Write();
+  std::string name = PatchName(slash_path);
+  std::string old_name = GitQuoted("a/" + name);
+  std::string new_name = GitQuoted("b/" + name);
+  // As git does: a tab ends a name that holds a space, so that patch takes
+  // the space as part of it.
+  std::string tab = name.find(' ') != std::string::npos ? "\t" : "";
+  // The "diff --git" line lets git apply take quoted names.
+  if (!out->Put("diff --git " + old_name + " " + new_name + "\n--- " + old_name + tab + "\n+++ " + new_name +
+                tab + "\n")) {
+    return DiffResult::kOutputError;
+  }
+  return DiffWriter(script, diff, out).Write();
 }

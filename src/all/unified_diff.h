@@ -1,6 +1,7 @@
-// The unified diff of a mend, as `diff -u` shows one, for a review before
-// anything is written: three lines of context, the script's lines turned to
-// UTF-8 for the reader.
+// The unified diff of a mend, as `git diff` writes one, for a review before
+// anything is written and a patch that `git apply` and `patch -p1` apply:
+// three lines of context, each line the script's own bytes with its own line
+// end, the names quoted as git quotes them.
 //
 // It streams, so that memory does not grow with the diff or with a line's
 // length: a reading of the mend finds the hunks, where each lies and what
@@ -16,10 +17,6 @@
 #include <vector>
 
 #include "mend.h"
-
-// Turns a line of the script (Shift-JIS) into UTF-8 for display. It is
-// handed a line in pieces that never split a character.
-typedef std::string (*ToUtf8Fn)(std::string_view sjis);
 
 // A hunk's ranges, as its "@@ -OLD,COUNT +NEW,COUNT @@" line gives them,
 // and the byte offsets in the script of its first line and past its last.
@@ -53,10 +50,21 @@ bool FindDiffHunks(const MendSource& source, const MendPlan& plan, DiffPlan* dif
 
 enum class DiffResult { kWritten, kReadError, kOutputError, kChanged };
 
-// Writes the diff, reading the hunks' lines from script by offset: nothing
-// when there is no hunk. kChanged when the script no longer holds what the
-// hunks were found in; the diff is then cut short.
-DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view path,
-                     ToUtf8Fn to_utf8, DiffOutput* out);
+// The name a patch gives a path with `/` between its steps: the same steps
+// less the root, the empty ones and ".", which git apply refuses. A ".."
+// stays: patch and git apply refuse to leave their folder unless told to.
+std::string PatchName(std::string_view slash_path);
+
+// A name in a diff's header as git writes it: in double quotes, with C's
+// escapes and \NNN for the other bytes, when it holds a control byte, a
+// double quote, a backslash or a byte from 0x80 on; else as it is.
+std::string GitQuoted(std::string_view name);
+
+// Writes the diff of the script at slash_path (a path as PatchName takes
+// it), reading the hunks' lines from script by offset: nothing when there
+// is no hunk. kChanged when the script no longer holds what the hunks were
+// found in; the diff is then cut short.
+DiffResult WriteDiff(const MendSource& script, const DiffPlan& diff, std::string_view slash_path,
+                     DiffOutput* out);
 
 #endif  // SCENCHECK_ALL_UNIFIED_DIFF_H_

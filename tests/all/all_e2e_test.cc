@@ -746,7 +746,7 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
 
 // Natively a name is its bytes: the output, promised as UTF-8, shows the
 // bytes of a Shift-JIS name and the control bytes as escapes, in every
-// format, in a diff's header and in a diagnostic.
+// format and in a diagnostic.
 TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
   if (OnWindowsLeg()) GTEST_SKIP() << "names are Unicode on Windows, and hold no control byte";
   TempDir dir;
@@ -759,8 +759,11 @@ TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
   EXPECT_EQ(gnu.console, shown + ":2: error: " + text + "\n" + SummaryLine(1, 1, 1, 0));
   RunResult github = RunScencheckAll(dir.path(), {"--format", "github", "g"});
   EXPECT_EQ(github.console, "::error file=" + shown + ",line=2::" + text + "\n" + SummaryLine(1, 1, 1, 0));
+  // The diff's header quotes it as git does.
   RunResult diff = RunScencheckAll(dir.path(), {"--diff", "g"});
-  EXPECT_EQ(diff.console, "--- " + shown + "\n+++ " + shown + "\n@@ -1,2 +1 @@\n-\n #a\n");
+  const std::string quoted = "/g/\\230b\\t\\033.txt\"";
+  EXPECT_EQ(diff.console, "diff --git \"a" + quoted + " \"b" + quoted + "\n--- \"a" + quoted + "\n+++ \"b" + quoted +
+                              "\n@@ -1,2 +1 @@\n-\r\n #a\r\n");
   RunResult missing = RunScencheckAll(dir.path(), {"@\x98\t"});
   EXPECT_EQ(missing.errors, "scencheck-all: cannot read @\\x98\\t: no such file or folder (see --help)\n");
   EXPECT_EQ(missing.status, 2);
@@ -852,16 +855,22 @@ TEST(AllFix, MendsInPlaceThenChecksTheMendedScripts) {
   EXPECT_EQ(clean.status, 0);
 }
 
+std::string DiffHeader(const std::string& name) {
+  return "diff --git a/" + name + " b/" + name + "\n--- a/" + name + "\n+++ b/" + name + "\n";
+}
+
 TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
   TempDir dir;
   MakeFolderToMend(dir);
   RunResult result = RunScencheckAll(dir.path(), {"--diff", "g"});
-  EXPECT_EQ(result.console, Shown("--- g|a.txt\n+++ g|a.txt\n") +
-                                "@@ -1,7 +1,5 @@\n-／ a\n+/ a\n-\n-  #bg 01\n+#bg 01\n-＃bg 02\n"
-                                "+#bg 02\n-\n #bg 03\n 「はい」\n" +
-                                Shown("--- g|d.txt\n+++ g|d.txt\n") +
-                                "@@ -1,3 +1,2 @@\n x\n-\n-＃y\n\\ No newline at end of file\n"
-                                "+#y\n\\ No newline at end of file\n");
+  // The scripts' own bytes and line ends, under git's header on every leg.
+  EXPECT_EQ(result.console,
+            DiffHeader("g/a.txt") +
+                Sjis("@@ -1,7 +1,5 @@\n-／ a\r\n+/ a\r\n-\r\n-  #bg 01\r\n+#bg 01\r\n-＃bg 02\r\n"
+                     "+#bg 02\r\n-\r\n #bg 03\r\n 「はい」\r\n") +
+                DiffHeader("g/d.txt") +
+                Sjis("@@ -1,3 +1,2 @@\n x\n-\n-＃y\n\\ No newline at end of file\n"
+                     "+#y\n\\ No newline at end of file\n"));
   EXPECT_EQ(WithoutCr(result.errors),
             Shown(Prefixed("g|a.txt:", "|1: warning: '／' コメントが全角になっています\n"
                                        "|3: error: コマンド命令が行の先頭になっていません\n"
@@ -873,6 +882,84 @@ TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
   EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kToMend));
   EXPECT_EQ(ReadBytes(dir / "g/d.txt"), Sjis("x\n\n＃y"));
   EXPECT_TRUE(PathExists(dir / "g/a_check.txt"));
+}
+
+// A word for sh, whatever bytes it holds.
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+bool HasCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The files under a folder by their paths in it, with their bytes.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), root).string()] = ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+// --diff is a patch: git apply and patch -p1 make of a copy of the tree
+// what --fix makes of another, byte for byte, whatever the names hold,
+// whatever the line ends, past a 0x1A and along a line longer than any
+// block the tool reads.
+TEST(AllFix, DiffAppliesAsAPatchAsTheMendWrites) {
+  for (const char* tool : {"git", "patch"}) {
+    if (!HasCommand(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  std::string long_line;
+  for (int i = 0; i < 100000; ++i) long_line += "\x82\xa0x";
+  // Names as bytes: natively UTF-8 names are no Shift-JIS text, yet files.
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"game/a b/sp ace.txt", Sjis(kToMend)},
+      {"game/ゲーム/台本.txt", Sjis("x\n\n＃y\n「はい」\n\n#z")},
+      {"game/eof.txt", "\r\n#a\r\n\x1a\r\n\r\n#b\n\x82"},
+      {"game/long.txt", "\r\n#a\r\n  #" + long_line + "\r\n" + long_line + "\r\n\r\n#b\r\n"},
+      {"game/clean.txt", Sjis(kClean)},
+  };
+  if (!OnWindowsLeg()) {
+    // Windows names hold no control byte, nor a double quote.
+    files.insert(files.end(), {{"game/t\tab\x01.txt", "\n#a\n"},
+                               {"game/new\nline.txt", "\n#a\n"},
+                               {"game/q\"b\\s.txt", "\n#a\n"},
+                               {"game/" + Sjis("話") + ".txt", "\n#a\n"}});
+  }
+  TempDir dir;
+  for (const char* copy : {"diffed", "fixed", "git", "patch"}) {
+    for (const auto& [name, bytes] : files) {
+      std::string path = dir / (std::string(copy) + "/" + name);
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      WriteBytes(path, bytes);
+    }
+  }
+  RunResult diff = RunScencheckAll(dir / "diffed", {"--diff", "--no-reports", "game"});
+  ASSERT_EQ(diff.status, 1) << diff.errors;
+  RunResult fix = RunScencheckAll(dir / "fixed", {"--fix", "--no-reports", "game"});
+  ASSERT_EQ(fix.status, 0) << fix.console;
+  const std::map<std::string, std::string> fixed = Tree(dir / "fixed");
+  // Every script but the clean one has something mended.
+  const std::map<std::string, std::string> original = Tree(dir / "diffed");
+  ASSERT_EQ(fixed.size(), files.size());
+  for (const auto& [name, bytes] : fixed) EXPECT_EQ(bytes == original.at(name), name == "game/clean.txt") << name;
+
+  WriteBytes(dir / "mend.patch", diff.console);
+  const std::string patch_file = ShellWord(dir / "mend.patch");
+  // In a repository of its own, so that no setting or tree around it counts.
+  const std::string git = "cd " + ShellWord(dir / "git") +
+                          " && git init -q && git -c core.autocrlf=false -c core.safecrlf=false apply " +
+                          "--whitespace=nowarn " + patch_file;
+  EXPECT_EQ(std::system(git.c_str()), 0) << git;
+  std::filesystem::remove_all(dir / "git/.git");
+  EXPECT_TRUE(Tree(dir / "git") == fixed) << "git apply";
+  const std::string patch = "cd " + ShellWord(dir / "patch") + " && patch -p1 -s -N <" + patch_file;
+  EXPECT_EQ(std::system(patch.c_str()), 0) << patch;
+  EXPECT_TRUE(Tree(dir / "patch") == fixed) << "patch -p1";
 }
 
 // Diffs are written on the main thread as each script's turn comes: the
@@ -916,9 +1003,9 @@ TEST(AllFix, DiffOfALongLineInBoundedMemory) {
   WriteBytes(dir / "big.txt", "\r\n#a\r\n  #" + repeated("\x82\xa0xy") + "\r\n\r\n#b\r\n");
   RunResult result = RunScencheckAll(dir.path(), {"--diff", "big.txt"});
   EXPECT_EQ(result.status, 1);
-  const std::string shown = repeated("あxy");
-  EXPECT_TRUE(result.console == "--- big.txt\n+++ big.txt\n@@ -1,5 +1,3 @@\n-\n #a\n-  #" + shown + "\n+#" +
-                                    shown + "\n-\n #b\n")
+  const std::string line = repeated("\x82\xa0xy");
+  EXPECT_TRUE(result.console == DiffHeader("big.txt") + "@@ -1,5 +1,3 @@\n-\r\n #a\r\n-  #" + line + "\r\n+#" +
+                                    line + "\r\n-\r\n #b\r\n")
       << result.console.size();
   RecordProperty("peak_rss_kib", std::to_string(result.peak_rss_kib));
   EXPECT_LT(result.peak_rss_kib, small.peak_rss_kib + 8 * 1024)

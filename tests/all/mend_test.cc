@@ -300,8 +300,6 @@ TEST(Mend, RandomScriptsAgreeWithTheCheck) {
   }
 }
 
-std::string Latin(std::string_view bytes) { return std::string(bytes); }
-
 // The diff's text, and the largest piece it came in.
 class StringOutput : public DiffOutput {
  public:
@@ -322,8 +320,7 @@ struct Diffed {
 
 // The diff of script; the second reading sees `now` in its place, read
 // `chunk` bytes at a time by offset.
-Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk,
-            ToUtf8Fn to_utf8 = Latin) {
+Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk) {
   StringSource source{script};
   MendSource from{ReadString, SkipString, &source};
   MendPlan plan;
@@ -332,7 +329,7 @@ Diffed Diff(const std::string& script, const std::string& now, std::size_t chunk
   EXPECT_TRUE(FindDiffHunks(from, plan, &diff));
   StringSource again{now, chunk};
   StringOutput out;
-  DiffResult result = WriteDiff({ReadString, SkipString, &again}, diff, "g/a.txt", to_utf8, &out);
+  DiffResult result = WriteDiff({ReadString, SkipString, &again}, diff, "./g//a.txt", &out);
   return {result, out.text, out.largest};
 }
 
@@ -344,6 +341,8 @@ std::string DiffOf(const std::string& script) {
   return d.text;
 }
 
+const std::string kHeader = "diff --git a/g/a.txt b/g/a.txt\n--- a/g/a.txt\n+++ b/g/a.txt\n";
+
 TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
   std::string script;
   for (int i = 1; i <= 20; ++i) {
@@ -353,16 +352,38 @@ TEST(UnifiedDiff, HunksWithThreeLinesOfContext) {
     script += (i == 2 || i == 5 ? "#" : i == 13 ? "" : "l") + std::to_string(i) + "\r\n";
   }
   EXPECT_EQ(DiffOf(script),
-            "--- g/a.txt\n+++ g/a.txt\n"
-            "@@ -1,9 +1,8 @@\n l1\n-\n #2\n l3\n l4\n-   #5\n+#5\n l6\n l7\n l8\n"
-            "@@ -11,7 +10,7 @@\n l10\n l11\n l12\n-\\x81^13\n+/13\n l14\n l15\n l16\n");
+            kHeader +
+                "@@ -1,9 +1,8 @@\n l1\r\n-\r\n #2\r\n l3\r\n l4\r\n-   #5\r\n+#5\r\n l6\r\n l7\r\n l8\r\n"
+                "@@ -11,7 +10,7 @@\n l10\r\n l11\r\n l12\r\n-\x81^13\r\n+/13\r\n l14\r\n l15\r\n l16\r\n");
   EXPECT_EQ(DiffOf("l1\nl2\n"), "");
 }
 
+// Every byte as it is: control bytes, a CR that ends the script, a line
+// end after a 0x1A.
 TEST(UnifiedDiff, EndsOfFileAndControlBytes) {
-  EXPECT_EQ(DiffOf("\n#a"), "--- g/a.txt\n+++ g/a.txt\n@@ -1,2 +1 @@\n-\n #a\n\\ No newline at end of file\n");
-  EXPECT_EQ(DiffOf("a\tb\x1b\r\n\n#c\x1a\n"),
-            "--- g/a.txt\n+++ g/a.txt\n@@ -1,3 +1,2 @@\n a\tb\\x1b\n-\n #c\\x1a\n");
+  EXPECT_EQ(DiffOf("\n#a"), kHeader + "@@ -1,2 +1 @@\n-\n #a\n\\ No newline at end of file\n");
+  EXPECT_EQ(DiffOf("\n\x81\x94\r"),
+            kHeader + "@@ -1,2 +1 @@\n-\n-\x81\x94\r\n\\ No newline at end of file\n+#\r\n\\ No newline at end of file\n");
+  EXPECT_EQ(DiffOf("a\tb\x1b\r\n\n#c\x1a\r\n\x82"), kHeader + "@@ -1,4 +1,3 @@\n a\tb\x1b\r\n-\n #c\x1a\r\n \x82\n"
+                                                        "\\ No newline at end of file\n");
+}
+
+// Names as git writes them, which patch reads too.
+TEST(UnifiedDiff, NamesAsGitWritesThem) {
+  const std::pair<std::string, std::string> names[] = {
+      {"g/a b.txt", "g/a b.txt"},
+      {"/abs//g/./a.txt", "abs/g/a.txt"},
+      {"../g/a.txt", "../g/a.txt"},
+      {"g/", "g"},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(PatchName(path), name) << path;
+  const std::pair<std::string, std::string> quoted[] = {
+      {"a/g/a b.txt", "a/g/a b.txt"},
+      {"a/t\tn\nr\ra\ab\bv\vf\f", "\"a/t\\tn\\nr\\ra\\ab\\bv\\vf\\f\""},
+      {"a/q\"b\\\x01\x1b\x7f~", "\"a/q\\\"b\\\\\\001\\033\\177~\""},
+      {"a/\xe5\x8f\xb0 x", "\"a/\\345\\217\\260 x\""},
+  };
+  for (const auto& [name, out] : quoted) EXPECT_EQ(GitQuoted(name), out) << name;
 }
 
 }  // namespace
@@ -398,55 +419,30 @@ TEST(ByteHash, SameHoweverCutAndChangedByAnyByte) {
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two reads told apart by no value";
 }
 
-// Shift-JIS shown as the hex of each byte pair, so that a character split
-// between two pieces shows.
-std::string PairsShown(std::string_view sjis) {
-  std::string out;
-  for (std::size_t i = 0; i < sjis.size(); ++i) {
-    if (IsLeadByte(sjis[i]) && i + 1 < sjis.size()) {
-      out += "<" + std::to_string(static_cast<unsigned char>(sjis[i])) + ">";
-      ++i;
-    } else {
-      out += sjis[i];
-    }
-  }
-  return out;
-}
-
 TEST(UnifiedDiff, LongLinesComeInPiecesWhole) {
   // Lines far longer than a block, with two-byte characters across every
   // piece's end, as context, removed and marked.
   std::string kana;
   for (int i = 0; i < 200000; ++i) kana += i % 7 == 0 ? "a" : "\x82\xa0";
-  std::string shown;
-  for (int i = 0; i < 200000; ++i) shown += i % 7 == 0 ? "a" : "<130>";
   const std::string script = kana + "\r\n\r\n#a\r\n  #" + kana + "\r\n" + kana;
   for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{4097}, std::size_t{3}}) {
-    Diffed d = Diff(script, script, chunk, PairsShown);
+    Diffed d = Diff(script, script, chunk);
     EXPECT_EQ(d.result, DiffResult::kWritten);
-    EXPECT_TRUE(d.text == "--- g/a.txt\n+++ g/a.txt\n@@ -1,5 +1,4 @@\n " + shown + "\n-\n #a\n-  #" +
-                              shown + "\n+#" + shown + "\n " + shown + "\n\\ No newline at end of file\n")
+    EXPECT_TRUE(d.text == kHeader + "@@ -1,5 +1,4 @@\n " + kana + "\r\n-\r\n #a\r\n-  #" + kana + "\r\n+#" + kana +
+                              "\r\n " + kana + "\n\\ No newline at end of file\n")
         << "chunk " << chunk;
     // No piece holds a whole line.
     EXPECT_LT(d.largest, 200u * 1024) << "chunk " << chunk;
   }
 }
 
-// Each line of bytes as the diff shows it: its line end gone, in UTF-8,
-// the control bytes of the random scripts below escaped; and whether it
-// ends with a line feed.
+// Each line of bytes without its line feed, and whether it has one.
 std::vector<std::pair<std::string, bool>> ShownLines(const std::string& bytes) {
   std::vector<std::pair<std::string, bool>> lines;
   for (std::size_t start = 0; start < bytes.size();) {
     std::size_t lf = bytes.find('\n', start);
     std::size_t stop = lf == std::string::npos ? bytes.size() : lf;
-    std::string line = bytes.substr(start, stop - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string shown;
-    for (char c : DisplaySjis(line)) {
-      shown += c == '\r' ? "\\r" : c == '\x1a' ? "\\x1a" : c == '\0' ? "\\x00" : std::string(1, c);
-    }
-    lines.emplace_back(shown, lf != std::string::npos);
+    lines.emplace_back(bytes.substr(start, stop - start), lf != std::string::npos);
     start = stop + 1;
   }
   return lines;
@@ -462,11 +458,11 @@ std::vector<std::pair<std::string, bool>> ShownLines(const std::string& bytes) {
     lines.push_back(diff.substr(start, lf - start));
     start = lf + 1;
   }
-  if (lines.size() < 2 || lines[0] != "--- g/a.txt" || lines[1] != "+++ g/a.txt") {
+  if (lines.size() < 3 || diff.compare(0, kHeader.size(), kHeader) != 0) {
     return ::testing::AssertionFailure() << "no header";
   }
   std::size_t at = 0;  // old lines copied so far
-  for (std::size_t i = 2; i < lines.size();) {
+  for (std::size_t i = 3; i < lines.size();) {
     unsigned long long a, b = 1, c, d = 1;
     const char* h = lines[i].c_str();
     int n = std::sscanf(h, "@@ -%llu,%llu +%llu,%llu @@", &a, &b, &c, &d);
@@ -515,7 +511,7 @@ TEST(UnifiedDiff, RandomScriptsPatchIntoTheirMend) {
     SCOPED_TRACE(round);
     Mended m = Mend(script);
     ASSERT_TRUE(m.applied);
-    Diffed d = Diff(script, script, 1 + rng() % 70000, DisplaySjis);
+    Diffed d = Diff(script, script, 1 + rng() % 70000);
     ASSERT_EQ(d.result, DiffResult::kWritten);
     if (!m.plan.Changes()) {
       EXPECT_EQ(d.text, "");
