@@ -33,11 +33,11 @@ constexpr unsigned kJobsPerCore = 4;
 // run waits for a check.
 constexpr std::size_t kOutputChunk = 64 * 1024;
 
-ListFile ReadListFile(const std::string& path, bool null_separated) {
+ListFile ReadListFile(const std::string& path, ListForm form) {
   ListFile list{false, "", ""};
   int handle = path == "-" ? OpenStandardInput(&list.reason) : OpenListPath(path, &list.reason);
   if (handle < 0) return list;
-  list = ReadListInput(handle, kMostListBytes, null_separated);
+  list = ReadListInput(handle, form, kMostListBytes);
   CloseInput(handle);
   return list;
 }

@@ -89,11 +89,11 @@ Language ShownLanguage(const Options& options) {
   return options.language_given ? options.language : CurrentLanguage();
 }
 
-std::string ReadList(const std::string& file, ReadListFn read_list, bool null_separated,
+std::string ReadList(const std::string& file, ReadListFn read_list, ListForm form,
                      std::vector<std::string>* paths) {
-  ListFile list = read_list(file, null_separated);
+  ListFile list = read_list(file, form);
   if (!list.ok) return Say(Msg::kListUnreadable, {file, list.reason});
-  std::string wrong = SplitPathList(list.bytes, null_separated, paths);
+  std::string wrong = SplitPathList(list.bytes, form, paths);
   return wrong.empty() ? "" : Say(Msg::kListWrong, {file, wrong});
 }
 
@@ -114,7 +114,7 @@ bool IsUtf16List(const std::string& bytes) {
 
 }  // namespace
 
-ListFile ReadListInput(int handle, std::size_t most, bool null_separated) {
+ListFile ReadListInput(int handle, ListForm form, std::size_t most) {
   ListFile list{false, "", ""};
   char block[16384];
   long got;
@@ -126,7 +126,7 @@ ListFile ReadListInput(int handle, std::size_t most, bool null_separated) {
     std::size_t from = list.bytes.size();
     list.bytes.append(block, static_cast<std::size_t>(got));
     // /dev/zero as standard input ends here, at once.
-    if (!null_separated && !IsUtf16List(list.bytes) && list.bytes.find('\0', from) != std::string::npos) break;
+    if (form == ListForm::kLines && !IsUtf16List(list.bytes) && list.bytes.find('\0', from) != std::string::npos) break;
   }
   if (got < 0) {
     list.reason = Text(Msg::kReadError);
@@ -136,7 +136,8 @@ ListFile ReadListInput(int handle, std::size_t most, bool null_separated) {
   return list;
 }
 
-std::string SplitPathList(const std::string& bytes, bool null_separated, std::vector<std::string>* paths) {
+std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<std::string>* paths) {
+  bool null_separated = form == ListForm::kNulSeparated;
   std::string text;
   char separator = '\n';
   if (null_separated) {
@@ -248,7 +249,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       options->paths.push_back(n.text);
       continue;
     }
-    std::string error = ReadList(n.text, read_list, options->null_separated, &options->paths);
+    ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
+    std::string error = ReadList(n.text, read_list, form, &options->paths);
     if (!error.empty()) return error;
   }
   return "";

@@ -32,8 +32,11 @@ struct ListFile {
   std::string bytes;
   std::string reason;
 };
+// How a list's names are separated: lines, or NULs (-0).
+enum class ListForm { kLines, kNulSeparated };
+
 // Reads the list at path; "-" is standard input.
-typedef ListFile (*ReadListFn)(const std::string& path, bool null_separated);
+typedef ListFile (*ReadListFn)(const std::string& path, ListForm form);
 
 // The most bytes a list may hold: far past any game's list of its scripts
 // (100,000 names are a few MB), and it stops an endless source such as
@@ -41,9 +44,9 @@ typedef ListFile (*ReadListFn)(const std::string& path, bool null_separated);
 constexpr std::size_t kMostListBytes = std::size_t{256} << 20;
 
 // Reads a list to its end from a handle of the platform's ReadInput, in
-// blocks, at most `most` bytes. A list of lines (not null_separated, not
-// UTF-16) is read only up to its first NUL, which SplitPathList refuses.
-ListFile ReadListInput(int handle, std::size_t most, bool null_separated);
+// blocks, at most `most` bytes. A list of lines that is not UTF-16 is read
+// only up to its first NUL, which SplitPathList refuses.
+ListFile ReadListInput(int handle, ListForm form, std::size_t most);
 
 // Fills options from the arguments after the program's name. Returns "" or
 // the one-line usage error: in --lang's language once it is read, else the
@@ -54,9 +57,9 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
 
 // The PATHs of an @FILE, one a line, LF or CR LF: UTF-8 (a byte-order mark
 // is dropped), or UTF-16 with a byte-order mark, as PowerShell writes.
-// null_separated: the bytes as they are, NUL-separated, line ends part of
+// kNulSeparated: the bytes as they are, NUL-separated, line ends part of
 // the names. Empty entries are skipped. Returns "" or what is wrong with
 // the list, to follow its name.
-std::string SplitPathList(const std::string& bytes, bool null_separated, std::vector<std::string>* paths);
+std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<std::string>* paths);
 
 #endif  // SCENCHECK_ALL_OPTIONS_H_

@@ -112,7 +112,7 @@ TEST(Catalog, LanguageChoice) {
 // A usage error is in --lang's language once --lang is read, whatever the
 // language was.
 TEST(Catalog, UsageErrorsFollowLang) {
-  auto no_list = [](const std::string&, bool) { return ListFile{false, "", "gone"}; };
+  auto no_list = [](const std::string&, ListForm) { return ListFile{false, "", "gone"}; };
   Options japanese;
   EXPECT_EQ(ParseArguments({"--lang", "ja", "--frob"}, no_list, &japanese),
             SayIn(Language::kJapanese, Msg::kUnknownOption, {"--frob"}));
@@ -128,7 +128,7 @@ TEST(Catalog, UsageErrorsFollowLang) {
   EXPECT_FALSE(missing.language_given);
   // A list is read once the options are known: its errors are in --lang's
   // language even when --lang comes after it.
-  auto nul_list = [](const std::string&, bool) { return ListFile{true, std::string("a\n\0b\n", 5), ""}; };
+  auto nul_list = [](const std::string&, ListForm) { return ListFile{true, std::string("a\n\0b\n", 5), ""}; };
   Options listed;
   EXPECT_EQ(ParseArguments({"@z", "--lang", "ja"}, nul_list, &listed),
             SayIn(Language::kJapanese, Msg::kListWrong, {"z", TextIn(Language::kJapanese, Msg::kListHoldsNul)}));

@@ -13,7 +13,7 @@ using namespace std::string_literals;
 
 std::map<std::string, std::string>* lists;
 
-ListFile FakeRead(const std::string& path, bool) {
+ListFile FakeRead(const std::string& path, ListForm) {
   auto it = lists->find(path);
   if (it == lists->end()) return {false, "", "no such file or folder"};
   return {true, it->second, ""};
@@ -134,25 +134,25 @@ TEST(ReadListInput, ReadsInBlocksUpToTheLimit) {
   std::string zeros = "a\n" + std::string(2 * most, '\0');
   struct Case {
     std::string content;
-    bool null_separated;
+    ListForm form;
     bool ok;
     std::size_t kept;  // bytes read
   };
   const Case cases[] = {
-      {bytes, false, true, most},
-      {bytes + "b", false, false, most},
-      {"", false, true, 0},
+      {bytes, ListForm::kLines, true, most},
+      {bytes + "b", ListForm::kLines, false, most},
+      {"", ListForm::kLines, true, 0},
       // A list of lines is read up to the block of its first NUL, which the
       // split refuses; UTF-16 and NUL-separated lists are read on.
-      {zeros, false, true, 16384},
-      {zeros, true, false, most},
-      {"\xff\xfe" + zeros, false, false, most},
+      {zeros, ListForm::kLines, true, 16384},
+      {zeros, ListForm::kNulSeparated, false, most},
+      {"\xff\xfe" + zeros, ListForm::kLines, false, most},
   };
   for (const Case& c : cases) {
     WriteBytes(dir / "list", c.content);
     int handle = OpenInput((dir / "list").c_str());
     ASSERT_GE(handle, 0);
-    ListFile list = ReadListInput(handle, most, c.null_separated);
+    ListFile list = ReadListInput(handle, c.form, most);
     CloseInput(handle);
     EXPECT_EQ(list.ok, c.ok);
     EXPECT_EQ(list.bytes, c.content.substr(0, c.kept));
