@@ -2,6 +2,8 @@
 // check scencheck runs, in this process, and lists what it found, one line
 // a finding, for editors, pipelines and CI.
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,14 +15,17 @@
 #include "console_io.h"
 #include "files.h"
 #include "job_runner.h"
+#include "json_output.h"
 #include "key_wait.h"
 #include "lsp_run.h"
 #include "lsp_stream.h"
 #include "options.h"
+#include "output_files.h"
 #include "output_format.h"
 #include "platform.h"
 #include "script_check.h"
 #include "script_mend.h"
+#include "step_summary.h"
 #include "walk.h"
 
 namespace {
@@ -69,6 +74,82 @@ class OutputDiff : public DiffOutput {
  private:
   Output* output_;
 };
+
+void Diagnose(const std::string& text) { WriteDiagnostic("scencheck-all: " + EscapeControlBytes(text)); }
+
+// The step summary's file, appended to in writes of about kOutputChunk. Its
+// first failure is reported, and nothing more is written to it.
+class StepSummaryFile {
+ public:
+  explicit StepSummaryFile(std::string path) : path_(std::move(path)) {
+    std::string reason;
+    handle_ = OpenAppendFile(path_, &reason);
+    if (handle_ < 0) Fail(reason);
+  }
+  void Add(const std::string& bytes) {
+    if (failed_) return;
+    buffer_ += bytes;
+    if (buffer_.size() >= kOutputChunk) Flush();
+  }
+  void Flush() {
+    std::string reason;
+    if (!failed_ && !buffer_.empty() && !AppendToFile(handle_, buffer_, &reason)) Fail(reason);
+    buffer_.clear();
+  }
+  // false when any of the summary was lost.
+  bool Close() {
+    Flush();
+    std::string reason;
+    if (handle_ >= 0 && !CloseAppendFile(handle_, &reason) && !failed_) Fail(reason);
+    handle_ = -1;
+    return !failed_;
+  }
+  StepSummaryText markdown;
+
+ private:
+  void Fail(const std::string& reason) {
+    failed_ = true;
+    Diagnose(Say(Msg::kStepSummaryUnwritable, {path_, reason}));
+  }
+  std::string path_;
+  int handle_ = -1;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+// Each record in the format asked for, and as a row of the step summary
+// when there is one.
+class RunOutput : public RecordSink {
+ public:
+  RunOutput(OutputFormat format, std::string* lines, StepSummaryFile* summary)
+      : format_(format), lines_(lines), summary_(summary) {}
+  void Put(const Record& record) override {
+    switch (format_) {
+      case OutputFormat::kJson: *lines_ += JsonRecord(record); break;
+      case OutputFormat::kSarif:
+        *lines_ += SarifResult(record, first_);
+        first_ = false;
+        break;
+      case OutputFormat::kGnu:
+      case OutputFormat::kGithub: *lines_ += FormatRecord(format_, record); break;
+    }
+    if (summary_ != nullptr) summary_->Add(summary_->markdown.Row(record));
+  }
+
+ private:
+  OutputFormat format_;
+  std::string* lines_;
+  StepSummaryFile* summary_;
+  bool first_ = true;
+};
+
+// The step summary's file, when GitHub Actions names one and the format is
+// GitHub's.
+std::string StepSummaryPath(OutputFormat format) {
+  if (format != OutputFormat::kGithub) return "";
+  const char* path = std::getenv("GITHUB_STEP_SUMMARY");
+  return path != nullptr ? path : "";
+}
 
 // Makes tasks from the walk: one check per name of a script, and the report
 // each would write, so that two checks of one report are put one after the
@@ -130,8 +211,6 @@ class TaskMaker {
   std::unordered_map<std::string, std::pair<std::size_t, std::string>> reports_;
 };
 
-void Diagnose(const std::string& text) { WriteDiagnostic("scencheck-all: " + EscapeControlBytes(text)); }
-
 int Run(const std::vector<std::string>& args, bool* serving) {
   Options options;
   std::string error = ParseArguments(args, ReadListFile, &options);
@@ -177,6 +256,15 @@ int Run(const std::vector<std::string>& args, bool* serving) {
   if (options.diff) output = Output(WriteBytes);
   Output errors(WriteErrors);
   Output& lines = options.diff ? errors : output;
+  std::unique_ptr<StepSummaryFile> summary;
+  std::string summary_path = StepSummaryPath(options.format);
+  if (!summary_path.empty()) summary = std::make_unique<StepSummaryFile>(summary_path);
+  RunOutput records(options.format, &lines.text, summary.get());
+  if (options.format == OutputFormat::kSarif) {
+    std::string folder;
+    if (!CurrentFolder(&folder)) folder.clear();
+    lines.text += SarifHead(SCENCHECK_VERSION, folder);
+  }
   RunJobs<ScriptTask>(
       size,
       [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
@@ -193,7 +281,7 @@ int Run(const std::vector<std::string>& args, bool* serving) {
           OutputDiff diff(&output);
           WriteMendDiff(task, &diff);
         }
-        EmitTask(options.format, task, &totals, &lines.text);
+        EmitTask(&records, task, &totals);
         if (output.text.size() >= kOutputChunk) output.Flush();
         if (errors.text.size() >= kOutputChunk) errors.Flush();
       },
@@ -201,13 +289,30 @@ int Run(const std::vector<std::string>& args, bool* serving) {
         output.Flush();
         errors.Flush();
       });
-  lines.text += options.fix && !options.diff ? FormatMendSummary(totals) : FormatSummary(totals);
+  std::string summary_line = options.fix && !options.diff ? FormatMendSummary(totals) : FormatSummary(totals);
+  switch (options.format) {
+    case OutputFormat::kJson: lines.text += JsonSummary(totals); break;
+    // Standard output is the log alone, for a file or an upload; a person
+    // watching the run still sees the counts.
+    case OutputFormat::kSarif:
+      lines.text += SarifTail();
+      errors.text += summary_line;
+      break;
+    case OutputFormat::kGnu:
+    case OutputFormat::kGithub: lines.text += summary_line; break;
+  }
+  bool summary_lost = false;
+  if (summary != nullptr) {
+    summary->Add(summary->markdown.End(summary_line));
+    summary_lost = !summary->Close();
+  }
   output.Flush();
   errors.Flush();
   if (output.failed || errors.failed) {
     Diagnose(Text(Msg::kCannotWriteOutput));
     return kStatusTrouble;
   }
+  if (summary_lost) return kStatusTrouble;
   if (totals.not_checked > 0) return kStatusTrouble;
   return totals.findings > 0 ? kStatusFindings : kStatusClean;
 }

@@ -11,13 +11,13 @@
 #include "encoding_check.h"
 #include "files.h"
 #include "mend.h"
+#include "output_format.h"
 #include "platform.h"
 #include "scenario_check.h"
 
 namespace {
 
 constexpr char kCodeCp932[] = "SC-CP932";
-constexpr char kCodeEncoding[] = "SC-ENCODING";
 constexpr char kDocumentName[] = "document";
 
 // The code page 932 bytes as a check reads a file: in blocks, and again

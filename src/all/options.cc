@@ -47,6 +47,8 @@ bool Utf16ToUtf8(const std::string& bytes, bool big_endian, std::string* out) {
   return true;
 }
 
+constexpr char kFormatNeeds[] = "--format needs gnu, github, json or sarif";
+
 bool ParseJobs(const std::string& text, unsigned* jobs) {
   if (text.empty() || text.size() > 4) return false;
   unsigned n = 0;
@@ -219,6 +221,10 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
         options->format = OutputFormat::kGnu;
       } else if (value == "github") {
         options->format = OutputFormat::kGithub;
+      } else if (value == "json") {
+        options->format = OutputFormat::kJson;
+      } else if (value == "sarif") {
+        options->format = OutputFormat::kSarif;
       } else {
         return SayIn(shown(), Msg::kFormatNeedsNot, {value});
       }
@@ -252,6 +258,10 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
     ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
     std::string error = ReadList(n.text, read_list, form, &options->paths);
     if (!error.empty()) return error;
+  }
+  // Standard output holds one thing: the diff, or the log.
+  if (options->diff && options->format == OutputFormat::kSarif) {
+    return Text(Msg::kSarifWithDiff);
   }
   return "";
 }

@@ -64,6 +64,15 @@ void AppendHex(unsigned char b, std::string* out) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = Utf8Length(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string EscapeControlBytes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -133,6 +142,23 @@ std::string FormatFinding(OutputFormat format, std::string_view path, unsigned l
 std::string FormatMended(OutputFormat format, std::string_view path, unsigned long long line,
                          std::string_view text) {
   return FormatLine(format, path, line, "mended", "notice", text);
+}
+
+Level LevelOf(Severity severity) { return severity == Severity::kError ? Level::kError : Level::kWarning; }
+
+const char* LevelWord(Level level) {
+  switch (level) {
+    case Level::kError: return "error";
+    case Level::kWarning: return "warning";
+    case Level::kNote: break;
+  }
+  return "note";
+}
+
+std::string FormatRecord(OutputFormat format, const Record& record) {
+  if (record.kind == RecordKind::kMended) return FormatMended(format, record.path, record.line, record.text);
+  Severity severity = record.level == Level::kError ? Severity::kError : Severity::kWarning;
+  return FormatFinding(format, record.path, record.line, severity, record.text);
 }
 
 std::string FormatSummary(const Totals& totals) {

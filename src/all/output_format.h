@@ -1,6 +1,7 @@
 // The lines scencheck-all writes: GNU-style "PATH:LINE: error: TEXT" that
-// editors and problem matchers read, or GitHub Actions workflow commands.
-// Every line stays one line whatever bytes a path holds.
+// editors and problem matchers read, or GitHub Actions workflow commands;
+// json_output.h has the JSON Lines and the SARIF log. Every line stays one
+// line whatever bytes a path holds.
 #ifndef SCENCHECK_ALL_OUTPUT_FORMAT_H_
 #define SCENCHECK_ALL_OUTPUT_FORMAT_H_
 
@@ -9,7 +10,56 @@
 
 #include "faults.h"
 
-enum class OutputFormat { kGnu, kGithub };
+enum class OutputFormat { kGnu, kGithub, kJson, kSarif };
+
+// What an output line is about. Each kind but kFault has a code of its own;
+// a fault's is its FaultInfo code.
+enum class RecordKind {
+  kFault,         // one of the four faults
+  kEncoding,      // the script looks like another encoding
+  kNotChecked,    // a script or PATH the check did not complete
+  kSkipped,       // a check report named as a script
+  kSharesReport,  // two scripts, one report
+  kNotMended,     // --fix left a fault or a whole script as it was
+  kMended,        // --fix mended a fault
+};
+
+enum class Level { kError, kWarning, kNote };
+
+// The codes of what is not one of the four faults, as tools see them.
+inline constexpr char kCodeEncoding[] = "SC-ENCODING";
+inline constexpr char kCodeNotChecked[] = "SC-NOT-CHECKED";
+inline constexpr char kCodeSkipped[] = "SC-SKIPPED";
+inline constexpr char kCodeSharesReport[] = "SC-SHARES-REPORT";
+inline constexpr char kCodeNotMended[] = "SC-NOT-MENDED";
+inline constexpr char kCodeMended[] = "SC-MENDED";
+
+// One output line's facts, whatever the format. Columns count UTF-16 code
+// units from 1, the end one past the last; 0 where not known cheaply.
+struct Record {
+  RecordKind kind;
+  std::string_view path;    // display path
+  unsigned long long line;  // 0: about the whole file
+  Level level;
+  std::string_view code;
+  std::string_view text;
+  unsigned long long start_column = 0;
+  unsigned long long end_column = 0;  // 0 with a start column: to the line's end
+};
+
+Level LevelOf(Severity severity);
+// "error", "warning" or "note": SARIF's words, which the JSON lines use too.
+const char* LevelWord(Level level);
+
+// Takes a run's records one at a time, as the scripts are emitted.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void Put(const Record& record) = 0;
+};
+
+// The record as a GNU line or a workflow command, with its line end.
+std::string FormatRecord(OutputFormat format, const Record& record);
 
 struct Totals {
   unsigned long long checked = 0;
@@ -24,6 +74,8 @@ struct Totals {
 // no part of a valid UTF-8 character as \xNN, so that the output is UTF-8
 // whatever a path holds; all else as it is. Both formats use it.
 std::string EscapeControlBytes(std::string_view text);
+// Whether every byte is part of a valid UTF-8 character.
+bool IsUtf8(std::string_view text);
 
 // One finding, with its line end. line 0 means the finding is about the
 // whole file.

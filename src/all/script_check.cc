@@ -59,38 +59,53 @@ void CheckEncoding(const std::string& path, EncodingCheck* check) {
   CloseInput(input);
 }
 
-void Line(OutputFormat format, const std::string& path, unsigned long long line, Severity severity,
-          std::string_view text, std::string* out) {
-  *out += FormatFinding(format, path, line, severity, text);
+void Line(RecordSink* sink, RecordKind kind, const std::string& path, unsigned long long line,
+          Severity severity, const char* code, std::string_view text) {
+  sink->Put(Record{kind, path, line, LevelOf(severity), code, text});
 }
 
-// The check's findings as output lines.
-void EmitFindings(OutputFormat format, const ScriptTask& task, unsigned long long* count,
-                  std::string* out) {
+// A fault's columns, where its piece's bytes tell them: every fault's bytes
+// start the line, and a mark is one character, a space one byte. A later
+// piece's columns would need the bytes before it.
+void SetColumns(const Finding& finding, Record* record) {
+  if (finding.piece != 0 || finding.begin != 0) return;
+  record->start_column = 1;
+  switch (finding.fault) {
+    case FaultKind::kCommentFullWidth:
+    case FaultKind::kCommandFullWidth: record->end_column = 2; break;
+    case FaultKind::kCommandNotAtStart: record->end_column = finding.end + 1; break;
+    case FaultKind::kBlankBeforeCommand: break;  // the command line, to its end
+  }
+}
+
+// The check's findings as records.
+void EmitFindings(RecordSink* sink, const ScriptTask& task, unsigned long long* count) {
   for (const Finding& finding : task.findings) {
     const FaultInfo& fault = FaultOf(finding.fault);
-    Line(format, task.item.path, finding.line, fault.severity, fault.utf8, out);
+    Record record{RecordKind::kFault, task.item.path, finding.line, LevelOf(fault.severity), fault.code, fault.utf8};
+    SetColumns(finding, &record);
+    sink->Put(record);
     ++*count;
   }
 }
 
 // The mend's lines: each fault mended, each left and why, or why the
 // script was not mended at all.
-void EmitMend(OutputFormat format, const ScriptTask& task, Totals* totals, std::string* out) {
+void EmitMend(RecordSink* sink, const ScriptTask& task, Totals* totals) {
   const MendOutcome& mend = task.mend;
   const std::string& path = task.item.path;
   if (!mend.tried) return;
   if (!mend.refused.empty()) {
-    Line(format, path, 0, Severity::kError, Say(Msg::kNotMended, {mend.refused}), out);
+    Line(sink, RecordKind::kNotMended, path, 0, Severity::kError, kCodeNotMended, Say(Msg::kNotMended, {mend.refused}));
     return;
   }
   unsigned long long mended = 0;
   for (const MendNote& note : mend.plan.notes) {
     if (note.left != nullptr) {
-      Line(format, path, note.line, Severity::kWarning,
-           Say(Msg::kFaultNotMended, {MendFaultText(note.fault), note.left}), out);
+      Line(sink, RecordKind::kNotMended, path, note.line, Severity::kWarning, kCodeNotMended,
+           Say(Msg::kFaultNotMended, {MendFaultText(note.fault), note.left}));
     } else if (mend.mended) {
-      *out += FormatMended(format, path, note.line, MendFaultText(note.fault));
+      sink->Put(Record{RecordKind::kMended, path, note.line, Level::kNote, kCodeMended, MendFaultText(note.fault)});
       ++mended;
     }
   }
@@ -100,9 +115,8 @@ void EmitMend(OutputFormat format, const ScriptTask& task, Totals* totals, std::
   }
 }
 
-void NotChecked(OutputFormat format, const std::string& path, const std::string& reason,
-                Totals* totals, std::string* out) {
-  Line(format, path, 0, Severity::kError, Say(Msg::kNotChecked, {reason}), out);
+void NotChecked(RecordSink* sink, const std::string& path, const std::string& reason, Totals* totals) {
+  Line(sink, RecordKind::kNotChecked, path, 0, Severity::kError, kCodeNotChecked, Say(Msg::kNotChecked, {reason}));
   ++totals->not_checked;
 }
 
@@ -152,14 +166,15 @@ void CheckScriptEncoding(ScriptTask* task) {
   task->verdict = FinishEncodingCheck(&task->encoding);
 }
 
-void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string* out) {
+void EmitTask(RecordSink* sink, ScriptTask* task, Totals* totals) {
   const std::string& path = task->item.path;
   switch (task->item.kind) {
     case ItemKind::kNotChecked:
-      NotChecked(format, path, task->item.reason, totals, out);
+      NotChecked(sink, path, task->item.reason, totals);
       return;
     case ItemKind::kSkippedReport:
-      Line(format, path, 0, Severity::kWarning, Text(Msg::kSkippedReport), out);
+      Line(sink, RecordKind::kSkipped, path, 0, Severity::kWarning, kCodeSkipped,
+           Text(Msg::kSkippedReport));
       return;
     case ItemKind::kScript:
       break;
@@ -168,21 +183,22 @@ void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string
   unsigned long long count = 0;
   if (!task->shares_with.empty()) {
     ++count;
-    Line(format, path, 0, Severity::kWarning,
-         Say(Msg::kSharesReport, {ToDisplayPath(task->report_path), task->shares_with}), out);
+    std::string text = Say(Msg::kSharesReport, {ToDisplayPath(task->report_path), task->shares_with});
+    Line(sink, RecordKind::kSharesReport, path, 0, Severity::kWarning, kCodeSharesReport, text);
   }
   if (!task->not_checked.empty()) {
     totals->findings += count;
-    EmitMend(format, *task, totals, out);
-    NotChecked(format, path, task->not_checked, totals, out);
+    EmitMend(sink, *task, totals);
+    NotChecked(sink, path, task->not_checked, totals);
     return;
   }
   if (task->verdict != Encoding::kShiftJis) {
-    Line(format, path, 0, Severity::kWarning, EncodingWarning(task->verdict, task->encoding), out);
+    Line(sink, RecordKind::kEncoding, path, 0, Severity::kWarning, kCodeEncoding,
+         EncodingWarning(task->verdict, task->encoding));
     ++count;
   }
-  EmitMend(format, *task, totals, out);
-  EmitFindings(format, *task, &count, out);
+  EmitMend(sink, *task, totals);
+  EmitFindings(sink, *task, &count);
   totals->findings += count;
   ++totals->checked;
   if (count > 0) ++totals->with_findings;

@@ -48,7 +48,7 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task);
 // verdict before the check runs.
 void CheckScriptEncoding(ScriptTask* task);
 
-// Appends the task's output lines to out and counts them.
-void EmitTask(OutputFormat format, ScriptTask* task, Totals* totals, std::string* out);
+// Hands the task's records to sink, in output order, and counts them.
+void EmitTask(RecordSink* sink, ScriptTask* task, Totals* totals);
 
 #endif  // SCENCHECK_ALL_SCRIPT_CHECK_H_

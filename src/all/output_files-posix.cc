@@ -1,0 +1,45 @@
+#include "output_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "catalog.h"
+#include "os-posix.h"
+
+int OpenAppendFile(const std::string& path, std::string* reason) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) *reason = os::Reason(errno);
+  return fd;
+}
+
+bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {
+  errno = 0;
+  if (os::WriteAll(handle, bytes.data(), bytes.size())) return true;
+  *reason = errno != 0 ? os::Reason(errno) : Text(Msg::kNotEveryByte);
+  return false;
+}
+
+bool CloseAppendFile(int handle, std::string* reason) {
+  // A close interrupted leaves the descriptor closed on Linux: not retried.
+  if (close(handle) == 0) return true;
+  *reason = os::Reason(errno);
+  return false;
+}
+
+bool CurrentFolder(std::string* path) {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+      *path = buffer.data();
+      return true;
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+}

@@ -1,0 +1,138 @@
+#include "json_output.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "step_summary.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Json = nlohmann::json;
+
+Record Fault(std::string_view path, unsigned long long line, unsigned long long start, unsigned long long end) {
+  return Record{RecordKind::kFault, path, line, Level::kError, "SC3", "x", start, end};
+}
+
+TEST(JsonOutput, RecordFields) {
+  std::string text = JsonRecord(Fault("d/a.txt", 12, 1, 2));
+  ASSERT_EQ(text.back(), '\n');
+  ASSERT_EQ(text.find('\n'), text.size() - 1);
+  Json line = Json::parse(text);
+  EXPECT_EQ(line, Json::parse(R"({"kind":"fault","path":"d/a.txt","line":12,"startColumn":1,"endColumn":2,
+      "columnKind":"utf16CodeUnits","severity":"error","code":"SC3","message":"x"})"));
+  // About the whole file, or to the line's end: nulls, not zeros.
+  line = Json::parse(JsonRecord(Record{RecordKind::kNotChecked, "m.txt", 0, Level::kError, kCodeNotChecked,
+                                       "not checked: a\nb"}));
+  EXPECT_TRUE(line["line"].is_null());
+  EXPECT_TRUE(line["startColumn"].is_null());
+  EXPECT_EQ(line["kind"], "not-checked");
+  EXPECT_EQ(line["message"], "not checked: a\\nb");
+  EXPECT_TRUE(Json::parse(JsonRecord(Fault("a", 3, 1, 0)))["endColumn"].is_null());
+  line = Json::parse(JsonRecord(Record{RecordKind::kMended, "a", 2, Level::kNote, kCodeMended, "m"}));
+  EXPECT_EQ(line["kind"], "mended");
+  EXPECT_EQ(line["severity"], "note");
+}
+
+TEST(JsonOutput, PathsRoundTripOrAreMarked) {
+  // UTF-8 with control bytes: the name itself, as JSON escapes it.
+  Json line = Json::parse(JsonRecord(Fault("a\nb\x1b\xe7\xac\xac.txt", 1, 0, 0)));
+  EXPECT_EQ(line["path"], "a\nb\x1b\xe7\xac\xac.txt");
+  EXPECT_FALSE(line.contains("pathBytes"));
+  // Shift-JIS bytes: shown as the other formats show them, the bytes beside.
+  line = Json::parse(JsonRecord(Fault("\x91\xe6\n.txt", 1, 0, 0)));
+  EXPECT_EQ(line["path"], "\\x91\\xe6\\n.txt");
+  EXPECT_EQ(line["pathBytes"], "91e60a2e747874");
+}
+
+TEST(JsonOutput, Summary) {
+  Totals t;
+  t.checked = 7;
+  t.with_findings = 2;
+  t.findings = 5;
+  t.not_checked = 1;
+  t.mended_scripts = 3;
+  t.mended_faults = 4;
+  EXPECT_EQ(Json::parse(JsonSummary(t)),
+            Json::parse(R"({"kind":"summary","checked":7,"withFindings":2,"findings":5,"notChecked":1,
+                "mendedScripts":3,"mendedFaults":4})"));
+}
+
+TEST(JsonOutput, PathsAsUris) {
+  struct Case {
+    const char* path;
+    PathStyle style;
+    const char* uri;
+  } cases[] = {
+      {"d/a b.txt", PathStyle::kPosix, "d/a%20b.txt"},
+      {"././/d/a.txt", PathStyle::kPosix, "d/a.txt"},
+      {"c:%#?.txt", PathStyle::kPosix, "c%3A%25%23%3F.txt"},  // no scheme, no fragment
+      {"\x91\xe6.txt", PathStyle::kPosix, "%91%E6.txt"},
+      {"/srv/g/a.txt", PathStyle::kPosix, "file:///srv/g/a.txt"},
+      {"d\\a.txt", PathStyle::kWindows, "d/a.txt"},
+      {"C:\\g\\\xe7\xac\xac.txt", PathStyle::kWindows, "file:///C:/g/%E7%AC%AC.txt"},
+      {"\\\\host\\share\\a.txt", PathStyle::kWindows, "file://host/share/a.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathToUri(c.path, c.style), c.uri) << c.path;
+  EXPECT_EQ(PathToUri("/srv/g", PathStyle::kPosix, true), "file:///srv/g/");
+}
+
+TEST(JsonOutput, SarifLogInPieces) {
+  std::string log = SarifHead("1.2.3", "/srv/game");
+  log += SarifResult(Fault("d/a.txt", 4, 1, 2), true);
+  log += SarifResult(Record{RecordKind::kEncoding, "/abs/b.txt", 0, Level::kWarning, kCodeEncoding, "w"}, false);
+  log += SarifResult(Record{RecordKind::kNotMended, "c.txt", 9, Level::kWarning, kCodeNotMended, "n"}, false);
+  log += SarifTail();
+  Json sarif = Json::parse(log);
+  EXPECT_EQ(sarif["version"], "2.1.0");
+  const Json& run = sarif["runs"][0];
+  EXPECT_EQ(run["columnKind"], kColumnKind);
+  EXPECT_EQ(run["tool"]["driver"]["version"], "1.2.3");
+  EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], "file:///srv/game/");
+  const Json& rules = run["tool"]["driver"]["rules"];
+  const Json& results = run["results"];
+  ASSERT_EQ(results.size(), 3u);
+  // Each result's rule is the one its index names.
+  for (const Json& result : results) EXPECT_EQ(rules[result["ruleIndex"].get<int>()]["id"], result["ruleId"]);
+  EXPECT_EQ(rules[2]["defaultConfiguration"]["level"], "error");
+  EXPECT_EQ(rules[0]["defaultConfiguration"]["level"], "warning");
+  const Json& first = results[0]["locations"][0]["physicalLocation"];
+  EXPECT_EQ(first["artifactLocation"], Json::parse(R"({"uri":"d/a.txt","uriBaseId":"%SRCROOT%"})"));
+  EXPECT_EQ(first["region"], Json::parse(R"({"startLine":4,"startColumn":1,"endColumn":2})"));
+  // An absolute name has no base; a whole-file result no region; a line
+  // without columns only its line.
+  const Json& second = results[1]["locations"][0]["physicalLocation"];
+  EXPECT_FALSE(second["artifactLocation"].contains("uriBaseId"));
+  EXPECT_FALSE(second.contains("region"));
+  EXPECT_EQ(results[2]["locations"][0]["physicalLocation"]["region"], Json::parse(R"({"startLine":9})"));
+  // No folder known: the base is only described.
+  Json bare = Json::parse(SarifHead("1", "") + SarifTail());
+  EXPECT_FALSE(bare["runs"][0]["originalUriBaseIds"]["%SRCROOT%"].contains("uri"));
+}
+
+TEST(StepSummary, CellsAreEscaped) {
+  EXPECT_EQ(MarkdownCell("a|b`c<d>&e\nf*_[x]\\"), "a\\|b\\`c&lt;d&gt;&amp;e\\\\nf\\*\\_\\[x\\]\\\\");
+  EXPECT_EQ(MarkdownCell("\x91\xe6"), "\\\\x91\\\\xe6");
+}
+
+TEST(StepSummary, RowsStopBeforeTheLimit) {
+  const std::size_t limit = 4096;
+  StepSummaryText text(limit);
+  std::string all;
+  for (int i = 0; i < 100; ++i) all += text.Row(Fault("d/a.txt", static_cast<unsigned long long>(i + 1), 0, 0));
+  std::string end = text.End("3 scripts checked\n");
+  all += end;
+  EXPECT_LE(all.size(), limit);
+  std::size_t rows = 0;
+  for (std::size_t at = all.find("| d/a.txt |"); at != std::string::npos; at = all.find("| d/a.txt |", at + 1)) ++rows;
+  ASSERT_GT(rows, 10u);
+  ASSERT_LT(rows, 100u);
+  EXPECT_NE(end.find("*" + std::to_string(100 - rows) + " more rows left out"), std::string::npos) << end;
+  EXPECT_NE(end.find("**3 scripts checked**\n"), std::string::npos);
+  // Nothing to show: no table, only the counts.
+  StepSummaryText empty;
+  EXPECT_EQ(empty.End("0 scripts checked\n"), "### scencheck-all\n\n**0 scripts checked**\n");
+}
+
+}  // namespace
