@@ -47,8 +47,6 @@ bool Utf16ToUtf8(const std::string& bytes, bool big_endian, std::string* out) {
   return true;
 }
 
-constexpr char kFormatNeeds[] = "--format needs gnu, github, json or sarif";
-
 bool ParseJobs(const std::string& text, unsigned* jobs) {
   if (text.empty() || text.size() > 4) return false;
   unsigned n = 0;
