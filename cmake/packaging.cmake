@@ -1,6 +1,7 @@
 # Installation and release packages: both executables go to bin/, side by
 # side, since scencheck-all runs the scencheck beside it. On Windows
-# the ZIP adds a Japanese quick start for script authors; elsewhere there
+# the ZIP adds a Japanese quick start for script authors and the LICENSE,
+# both with CR LF for Notepad; elsewhere there
 # are a tar.gz and a .deb, both with the manual pages.
 install(TARGETS scencheck scencheck-all RUNTIME DESTINATION bin)
 
@@ -14,6 +15,11 @@ if(WIN32)
   string(ASCII 239 187 191 utf8_bom)
   file(WRITE ${quickstart} "${utf8_bom}${quickstart_text}")
   install(FILES ${quickstart} DESTINATION .)
+  set(license ${CMAKE_CURRENT_BINARY_DIR}/LICENSE)
+  file(READ LICENSE license_text)
+  string(REPLACE "\n" "\r\n" license_text "${license_text}")
+  file(WRITE ${license} "${license_text}")
+  install(FILES ${license} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   include(cmake/unix-packaging.cmake)

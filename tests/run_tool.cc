@@ -180,6 +180,7 @@ ToolRun::ToolRun(const std::string& dir, const std::vector<std::string>& args,
     MoveTo(out, 1);
     MoveTo(err, 2);
     if (options.out == Stdout::kNotOpen) close(1);
+    UseMessagesLocale(options.messages_locale);
     if (wrapped) {
       setenv("PATH", path_env.c_str(), 1);
       execvp(argv[0], argv.data());
@@ -317,9 +318,25 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
 RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& native_exe) {
   RunOptions options;
-  options.program = "scencheck-all";
   options.native_exe = native_exe;
+  return RunScencheckAll(dir, args, options);
+}
+
+RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
+                          RunOptions options) {
+  options.program = "scencheck-all";
   return ToolRun(dir, args, options).Finish();
+}
+
+void UseMessagesLocale(const std::string& locale) {
+  // wine-run keeps the code page's locale and takes the UI language from here.
+  if (OnWindowsLeg()) {
+    setenv("SCENCHECK_LEG_MESSAGES", locale.c_str(), 1);
+    return;
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", locale.c_str(), 1);
 }
 
 namespace {

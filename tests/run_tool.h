@@ -48,6 +48,9 @@ struct RunOptions {
   std::string stdin_file;
   // On the Windows leg: the leg's program to start, if not scencheck.exe.
   std::string windows_program;
+  // The locale of the run's messages: LANG natively, the UI language under
+  // Wine. "C" shows scencheck-all's English.
+  std::string messages_locale = "C";
 };
 
 struct RunResult {
@@ -58,6 +61,10 @@ struct RunResult {
 };
 
 bool OnWindowsLeg();
+
+// In a child about to start the tool: its messages in locale's language,
+// whatever the tests' own environment says.
+void UseMessagesLocale(const std::string& locale);
 
 // Which sanitizer this build runs under: g++ says so by a macro, clang by
 // __has_feature, which g++ before 14 lacks.
@@ -171,6 +178,8 @@ RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& a
 // if given, is run in place of the built one on the native leg.
 RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& native_exe = "");
+RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
+                          RunOptions options);
 
 // The words that start the tool as the unprivileged user 65534, for
 // RunOptions::wrapper, and a 0755 folder holding copies of scencheck and

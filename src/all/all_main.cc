@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check_path.h"
+#include "catalog.h"
 #include "console_io.h"
 #include "files.h"
 #include "job_runner.h"
@@ -36,11 +37,6 @@ constexpr unsigned kJobsPerCore = 4;
 // Output goes out in writes of about this size, and at once whenever the
 // run waits for a check.
 constexpr std::size_t kOutputChunk = 64 * 1024;
-
-// 何かキーを押すと閉じます。
-constexpr char kKeyPrompt[] =
-    "\xe4\xbd\x95\xe3\x81\x8b\xe3\x82\xad\xe3\x83\xbc\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x99\xe3\x81"
-    "\xa8\xe9\x96\x89\xe3\x81\x98\xe3\x81\xbe\xe3\x81\x99\xe3\x80\x82";
 
 ListFile ReadListFile(const std::string& path, ListForm form) {
   ListFile list{false, "", ""};
@@ -113,7 +109,7 @@ class StepSummaryFile {
  private:
   void Fail(const std::string& reason) {
     failed_ = true;
-    Diagnose("cannot write the step summary " + path_ + ": " + reason);
+    Diagnose(Say(Msg::kStepSummaryUnwritable, {path_, reason}));
   }
   std::string path_;
   int handle_ = -1;
@@ -195,14 +191,14 @@ class TaskMaker {
   bool Fresh(ScriptTask* task) {
     if (task->item.kind != ItemKind::kScript) return true;
     if (task->item.path.find('\0') != std::string::npos) {
-      Refuse(task, "the name holds a zero byte");
+      Refuse(task, Text(Msg::kNameHoldsZero));
       return true;
     }
     if (!ToToolPath(task->item.path, &task->tool_path)) {
       task->tool_path.clear();
       // Without a report the check needs no tool path: it opens the name itself.
       if (!reports_wanted_) return seen_.insert(NameKey(task->item.path)).second;
-      Refuse(task, "the name cannot be held by the code page");
+      Refuse(task, Text(Msg::kNameNotInCodePage));
       return true;
     }
     // ReportKey is the key of a name for any path, a script's as a report's.
@@ -218,13 +214,14 @@ class TaskMaker {
 int Run(const std::vector<std::string>& args, bool* serving) {
   Options options;
   std::string error = ParseArguments(args, ReadListFile, &options);
+  if (options.language_given) SetLanguage(options.language);
   if (!error.empty()) {
-    Diagnose(error + " (see --help)");
+    Diagnose(Say(Msg::kUsageError, {error}));
     return kStatusTrouble;
   }
   Output output;
   if (options.help || options.version) {
-    output.text = options.help ? kUsage : "scencheck-all " SCENCHECK_VERSION "\n";
+    output.text = options.help ? Text(Msg::kUsage) : "scencheck-all " SCENCHECK_VERSION "\n";
     output.Flush();
     return output.failed ? kStatusTrouble : kStatusClean;
   }
@@ -232,8 +229,10 @@ int Run(const std::vector<std::string>& args, bool* serving) {
     // An editor's child: no console of its own to keep open.
     *serving = true;
     bool output_failed = false;
-    int status = RunLanguageServer(StandardInput(), StandardOutput(), ServerSetup{SCENCHECK_VERSION}, &output_failed);
-    if (output_failed) Diagnose("cannot write the output");
+    ServerSetup setup{SCENCHECK_VERSION};
+    setup.language_given = options.language_given;
+    int status = RunLanguageServer(StandardInput(), StandardOutput(), setup, &output_failed);
+    if (output_failed) Diagnose(Text(Msg::kCannotWriteOutput));
     return status;
   }
   // Past four checks a core they only queue for the cores, and each job
@@ -310,7 +309,7 @@ int Run(const std::vector<std::string>& args, bool* serving) {
   output.Flush();
   errors.Flush();
   if (output.failed || errors.failed) {
-    Diagnose("cannot write the output");
+    Diagnose(Text(Msg::kCannotWriteOutput));
     return kStatusTrouble;
   }
   if (summary_lost) return kStatusTrouble;
@@ -322,10 +321,11 @@ int Run(const std::vector<std::string>& args, bool* serving) {
 
 int main(int argc, char* argv[]) {
   InitAllPlatform();
+  SetLanguage(UserLanguage());
   // Asked before any check starts: each one shares the console for a while.
   ConsoleFacts console = ReadConsoleFacts();
   bool serving = false;
   int status = Run(ProgramArguments(argc, argv), &serving);
-  if (!serving && ShouldWaitForKey(console)) WaitForKey(kKeyPrompt);
+  if (!serving && ShouldWaitForKey(console)) WaitForKey(Text(Msg::kKeyPrompt));
   return status;
 }

@@ -2,6 +2,7 @@
 #include "console_io.h"
 
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "os-posix.h"
@@ -54,3 +55,11 @@ int WriteErrors(const char* bytes, std::size_t size) { return WriteAll(STDERR_FI
 ConsoleFacts ReadConsoleFacts() { return {false, 0, false}; }
 
 void WaitForKey(const char* /*prompt*/) {}
+
+Language UserLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && *value != '\0') return LanguageOfLocale(value);
+  }
+  return Language::kEnglish;
+}

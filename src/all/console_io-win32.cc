@@ -101,3 +101,8 @@ void WaitForKey(const char* prompt) {
   (void)CloseHandle(console);
   (void)_getwch();
 }
+
+Language UserLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::kJapanese
+                                                                    : Language::kEnglish;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog.h"
 #include "key_wait.h"
 
 // Readies the process: a closed output pipe or a file-size limit must be a
@@ -21,6 +22,11 @@ void InitAllPlatform();
 std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 
 unsigned CoreCount();
+
+// The language the user reads: on POSIX the first of LC_ALL, LC_MESSAGES,
+// LANG that is set and not empty, Japanese when it starts with "ja"; on
+// Windows the user's UI language.
+Language UserLanguage();
 
 // Writes to standard output: UTF-8 bytes, or Unicode to a Windows console.
 // Returns 0 when not everything could be written.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "catalog.h"
 #include "code_page.h"
 #include "encoding_check.h"
 #include "files.h"
@@ -17,9 +18,6 @@
 namespace {
 
 constexpr char kCodeCp932[] = "SC-CP932";
-constexpr char kTextNotCp932[] = "this character cannot be saved as Shift-JIS (code page 932)";
-constexpr char kTextNoConversion[] =
-    "the text cannot be turned into Shift-JIS (code page 932) here: not checked";
 constexpr char kDocumentName[] = "document";
 
 // The code page 932 bytes as a check reads a file: in blocks, and again
@@ -237,7 +235,7 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
     DocumentDiagnostic d{};
     d.severity = Severity::kError;
     d.code = kCodeCp932;
-    d.message = kTextNoConversion;
+    d.message = Text(Msg::kNoConversion);
     result.diagnostics.push_back(d);
     return result;
   }
@@ -363,7 +361,7 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
     d.range = {{line, character}, {line, character + Units(Utf8CharSize(utf8_text, at), encoding)}};
     d.severity = Severity::kError;
     d.code = kCodeCp932;
-    d.message = kTextNotCp932;
+    d.message = Text(Msg::kNotCp932);
   }
 
   auto before = [](const DocumentDiagnostic& a, const DocumentDiagnostic& b) {

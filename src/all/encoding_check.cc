@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "catalog.h"
 #include "run_state.h"
 #include "line_reader.h"
 
@@ -158,13 +159,11 @@ Encoding FinishEncodingCheck(EncodingCheck* check) {
 std::string EncodingWarning(Encoding verdict, const EncodingCheck& check) {
   switch (verdict) {
     case Encoding::kUtf8Bom:
-      return "starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), without one; "
-             "its check cannot be trusted";
+      return Text(Msg::kUtf8Bom);
     case Encoding::kUtf8:
-      return "looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted";
+      return Text(Msg::kLooksUtf8);
     case Encoding::kNotShiftJis:
-      return "holds bytes that are not Shift-JIS, first on line " + std::to_string(check.bad_line) +
-             "; its check cannot be trusted";
+      return Say(Msg::kNotShiftJis, {std::to_string(check.bad_line)});
     case Encoding::kShiftJis:
       break;
   }

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "catalog.h"
 #include "os-posix.h"
 
 using os::FolderOf;
@@ -42,7 +43,7 @@ PathFacts StatPath(const std::string& path) {
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* reason) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) {
-    *reason = "cannot read the folder: " + Reason(errno);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(errno)});
     return false;
   }
   int error = 0;
@@ -62,7 +63,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
     // but not searched, so none of its entries can be examined.
     if (failed == EACCES) {
       (void)closedir(dir);
-      *reason = "cannot search the folder: " + Reason(EACCES);
+      *reason = Say(Msg::kCannotSearchFolder, {Reason(EACCES)});
       return false;
     }
     if (failed != 0) entry.reason = Reason(failed);
@@ -70,7 +71,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
   }
   (void)closedir(dir);
   if (error != 0) {
-    *reason = "cannot read the folder: " + Reason(error);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(error)});
     return false;
   }
   return true;
@@ -102,7 +103,6 @@ std::string NameKey(const std::string& display_path) { return ReportKey(display_
 
 namespace {
 
-constexpr char kNotAList[] = "not a regular file, FIFO or standard input";
 
 // Opens path for reading; -1 with *reason set, also when it is no longer
 // a regular file (or, with fifo_too, a FIFO) once open.
@@ -127,7 +127,7 @@ int OpenReading(const std::string& path, bool fifo_too, const char* refusal, std
 }  // namespace
 
 int OpenDisplayPath(const std::string& path, std::string* reason) {
-  return OpenReading(path, false, "not a regular file", reason);
+  return OpenReading(path, false, Text(Msg::kNotRegularFile), reason);
 }
 
 int OpenListPath(const std::string& path, std::string* reason) {
@@ -143,15 +143,15 @@ int OpenListPath(const std::string& path, std::string* reason) {
   bool is_stdin = fstat(STDIN_FILENO, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
   if (is_stdin && !S_ISREG(st.st_mode)) return OpenStandardInput(reason);
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-    *reason = kNotAList;
+    *reason = Text(Msg::kNotAList);
     return -1;
   }
-  return OpenReading(path, true, kNotAList, reason);
+  return OpenReading(path, true, Text(Msg::kNotAList), reason);
 }
 
 int OpenStandardInput(std::string* reason) {
   int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (fd < 0) *reason = errno == EBADF ? "standard input is not open" : Reason(errno);
+  if (fd < 0) *reason = errno == EBADF ? Text(Msg::kStdinNotOpen) : Reason(errno);
   return fd;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "catalog.h"
 #include "code_page-win32.h"
 #include "os-win32.h"
 
@@ -51,7 +52,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
         GetFullPathNameW(pattern.c_str(), 0, nullptr, nullptr) > MAX_PATH) {
       error = ERROR_FILENAME_EXCED_RANGE;
     }
-    *reason = "cannot read the folder: " + Reason(error);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(error)});
     return false;
   }
   do {
@@ -72,7 +73,7 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
   DWORD error = GetLastError();
   (void)FindClose(find);
   if (error != ERROR_NO_MORE_FILES) {
-    *reason = "cannot read the folder: " + Reason(error);
+    *reason = Say(Msg::kCannotReadFolder, {Reason(error)});
     return false;
   }
   return true;
@@ -157,18 +158,18 @@ int OpenReading(const std::string& path, bool pipe_too, const char* refusal, std
 }  // namespace
 
 int OpenDisplayPath(const std::string& path, std::string* reason) {
-  return OpenReading(path, false, "not a regular file", reason);
+  return OpenReading(path, false, Text(Msg::kNotRegularFile), reason);
 }
 
 // A named pipe (\\.\pipe\NAME) is read; a device such as CON is not.
 int OpenListPath(const std::string& path, std::string* reason) {
-  return OpenReading(path, true, "not a regular file, pipe or standard input", reason);
+  return OpenReading(path, true, Text(Msg::kNotAListWindows), reason);
 }
 
 int OpenStandardInput(std::string* reason) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   if (in == nullptr || in == INVALID_HANDLE_VALUE) {
-    *reason = "standard input is not open";
+    *reason = Text(Msg::kStdinNotOpen);
     return -1;
   }
   // A handle of our own, read in binary: the CRT's descriptor 0 may be in

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "catalog.h"
+
 namespace {
 
 // Reads go in blocks of this size; the fuzz build makes it small so that
@@ -74,18 +76,18 @@ bool MessageReader::FillHeader(std::size_t* header_end, ReadOutcome* outcome) {
       return true;
     }
     if (pending_.size() > kMaxHeaderBytes + 4) {
-      *outcome = Broken("a header longer than " + std::to_string(kMaxHeaderBytes) + " bytes");
+      *outcome = Broken(Say(Msg::kHeaderTooLong, {std::to_string(kMaxHeaderBytes)}));
       return false;
     }
     char block[kReadBlock];
     long got = ReadBlock(block, sizeof block);
     if (got < 0) {
-      *outcome = Broken("standard input cannot be read");
+      *outcome = Broken(Text(Msg::kInputUnreadable));
       return false;
     }
     if (got == 0) {
       *outcome = pending_.empty() ? ReadOutcome{ReadStatus::kEnd, ""}
-                                  : Broken("the input ended inside a header");
+                                  : Broken(Text(Msg::kEndInHeader));
       return false;
     }
     pending_.append(block, static_cast<std::size_t>(got));
@@ -102,7 +104,7 @@ bool MessageReader::ReadBody(std::size_t length, std::string* body, ReadOutcome*
     if (got <= 0) {
       body->clear();
       body->shrink_to_fit();
-      *outcome = Broken(got < 0 ? "standard input cannot be read" : "the input ended inside a message");
+      *outcome = Broken(Text(got < 0 ? Msg::kInputUnreadable : Msg::kEndInMessage));
       return false;
     }
     have += static_cast<std::size_t>(got);
@@ -117,7 +119,7 @@ bool MessageReader::SkipBody(std::size_t length, ReadOutcome* outcome) {
   while (skipped < length) {
     long got = ReadBlock(block, std::min(sizeof block, length - skipped));
     if (got <= 0) {
-      *outcome = Broken(got < 0 ? "standard input cannot be read" : "the input ended inside a message");
+      *outcome = Broken(Text(got < 0 ? Msg::kInputUnreadable : Msg::kEndInMessage));
       return false;
     }
     skipped += static_cast<std::size_t>(got);
@@ -132,11 +134,11 @@ ReadOutcome MessageReader::Next(std::string* body) {
   unsigned long long length = 0;
   bool known = ParseContentLength(pending_.substr(0, header_end - 4), &length);
   pending_.erase(0, header_end);
-  if (!known) return Broken("a header without a valid Content-Length");
+  if (!known) return Broken(Text(Msg::kNoContentLength));
   if (length > kMaxBodyBytes) {
     if (!SkipBody(static_cast<std::size_t>(length), &outcome)) return outcome;
-    return {ReadStatus::kTooLarge, "a message of " + std::to_string(length) + " bytes, more than " +
-                                       std::to_string(kMaxBodyBytes) + ", was skipped"};
+    return {ReadStatus::kTooLarge, Say(Msg::kMessageTooLarge, {std::to_string(length),
+                                                                         std::to_string(kMaxBodyBytes)})};
   }
   if (!ReadBody(static_cast<std::size_t>(length), body, &outcome)) return outcome;
   return outcome;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "catalog.h"
 #include "lsp_message.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr std::size_t kQueueBytes = 16 * 1024 * 1024;
 
 constexpr int kStatusNoExit = 1;
 
-constexpr char kTextNoMemory[] = "no memory for a message";
 
 struct Item {
   ReadOutcome outcome;
@@ -49,7 +49,7 @@ void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
     try {
       item.outcome = reader.Next(&item.body);
     } catch (const std::bad_alloc&) {
-      item = Item{{ReadStatus::kBroken, kTextNoMemory}, ""};
+      item = Item{{ReadStatus::kBroken, Text(Msg::kNoMemory)}, ""};
     }
     bool last = Last(item.outcome.status);
     std::unique_lock<std::mutex> lock(queue->mutex);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "catalog.h"
 #include "files.h"
 #include "lsp_json.h"
 #include "lsp_text.h"
@@ -41,23 +42,6 @@ constexpr char kKindFixAll[] = "source.fixAll.scencheck";
 constexpr char kEncodingUtf8[] = "utf-8";
 constexpr char kEncodingUtf16[] = "utf-16";
 
-constexpr char kTextRelated[] = "a blank line before the command";
-constexpr char kTextFixAll[] = "Mend every fault scencheck-all --fix mends";
-constexpr char kTextFixPrefix[] = "Mend: ";
-constexpr char kTextNotJson[] = "a message that is not JSON was skipped";
-constexpr char kTextNotObject[] = "a message that is not a JSON object";
-constexpr char kTextBadId[] = "a request id that is neither a number nor a string";
-constexpr char kTextNotInitialized[] = "the server is not initialized";
-constexpr char kTextShutDown[] = "the server is shut down";
-constexpr char kTextInitializedTwice[] = "the server is initialized already";
-constexpr char kTextNoMethod[] = "no such method: ";
-constexpr char kTextBadParams[] = "wrong params for ";
-constexpr char kTextFailed[] = "the server failed on ";
-constexpr char kTextBadRange[] = "a change whose range ends before it starts, left out: ";
-constexpr char kTextTooManyChanges[] =
-    "changes that would take far longer to follow than the text is long; close and open the document "
-    "again to have it checked: ";
-constexpr char kTextNotOpen[] = "a change to a document that is not open: ";
 
 // Wrong types in a message: a request gets InvalidParams.
 struct ParamsError {
@@ -65,9 +49,9 @@ struct ParamsError {
 };
 
 const json& Member(const json& object, const char* key) {
-  if (!object.is_object()) throw ParamsError{"not an object"};
+  if (!object.is_object()) throw ParamsError{Text(Msg::kParamsNotObject)};
   auto it = object.find(key);
-  if (it == object.end()) throw ParamsError{std::string("no ") + key};
+  if (it == object.end()) throw ParamsError{Say(Msg::kParamsMissing, {key})};
   return *it;
 }
 
@@ -77,19 +61,19 @@ json& MutableMember(json& object, const char* key) {
 
 const std::string& StringMember(const json& object, const char* key) {
   const json& value = Member(object, key);
-  if (!value.is_string()) throw ParamsError{std::string(key) + " is not a string"};
+  if (!value.is_string()) throw ParamsError{Say(Msg::kParamsNotString, {key})};
   return value.get_ref<const std::string&>();
 }
 
 unsigned long long UintMember(const json& object, const char* key) {
   const json& value = Member(object, key);
-  if (!value.is_number_unsigned()) throw ParamsError{std::string(key) + " is not a number from 0"};
+  if (!value.is_number_unsigned()) throw ParamsError{Say(Msg::kParamsNotUnsigned, {key})};
   return value.get<unsigned long long>();
 }
 
 long long IntMember(const json& object, const char* key) {
   const json& value = Member(object, key);
-  if (!value.is_number_integer()) throw ParamsError{std::string(key) + " is not an integer"};
+  if (!value.is_number_integer()) throw ParamsError{Say(Msg::kParamsNotInteger, {key})};
   return value.get<long long>();
 }
 
@@ -129,9 +113,9 @@ bool Overlaps(const TextRange& a, const TextRange& b) {
 bool KindWanted(const json& context, const std::string& kind) {
   if (!context.is_object() || !context.contains("only")) return true;
   const json& only = context["only"];
-  if (!only.is_array()) throw ParamsError{"only is not an array"};
+  if (!only.is_array()) throw ParamsError{Say(Msg::kParamsNotArray, {"only"})};
   for (const json& wanted : only) {
-    if (!wanted.is_string()) throw ParamsError{"only holds a non-string"};
+    if (!wanted.is_string()) throw ParamsError{Say(Msg::kParamsNonString, {"only"})};
     const std::string& prefix = wanted.get_ref<const std::string&>();
     if (kind == prefix || kind.compare(0, prefix.size() + 1, prefix + ".") == 0) return true;
   }
@@ -161,15 +145,15 @@ void LspServer::Handle(std::string body) {
     body.clear();
     body.shrink_to_fit();
     if (message.is_discarded()) {
-      Log(kLogError, kTextNotJson);
-      RespondError(nullptr, kParseError, kTextNotJson);
+      Log(kLogError, Text(Msg::kNotJson));
+      RespondError(nullptr, kParseError, Text(Msg::kNotJson));
       return;
     }
     Dispatch(message);
   } catch (const std::exception& error) {
-    Log(kLogError, std::string(kTextFailed) + "a message: " + error.what());
+    Log(kLogError, Say(Msg::kFailedOn, {Text(Msg::kAMessage), error.what()}));
   } catch (...) {
-    Log(kLogError, std::string(kTextFailed) + "a message");
+    Log(kLogError, Say(Msg::kFailedOnBare, {Text(Msg::kAMessage)}));
   }
 }
 
@@ -177,15 +161,15 @@ void LspServer::ReadProblem(const std::string& problem) { Log(kLogError, problem
 
 void LspServer::Dispatch(json& message) {
   if (!message.is_object()) {
-    Log(kLogError, kTextNotObject);
-    RespondError(nullptr, kInvalidRequest, kTextNotObject);
+    Log(kLogError, Text(Msg::kNotObject));
+    RespondError(nullptr, kInvalidRequest, Text(Msg::kNotObject));
     return;
   }
   auto method = message.find("method");
   auto id = message.find("id");
   if (method == message.end() || !method->is_string()) {
     // A response to no request of ours, or nothing: there is no one to answer.
-    if (id == message.end()) Log(kLogWarning, kTextNotObject);
+    if (id == message.end()) Log(kLogWarning, Text(Msg::kNotObject));
     return;
   }
   const std::string& name = method->get_ref<const std::string&>();
@@ -194,18 +178,18 @@ void LspServer::Dispatch(json& message) {
   if (id == message.end()) {
     Notification(name, params);
   } else if (!id->is_number_integer() && !id->is_string()) {
-    RespondError(nullptr, kInvalidRequest, kTextBadId);
+    RespondError(nullptr, kInvalidRequest, Text(Msg::kBadId));
   } else {
     Request(*id, name, params);
   }
 }
 
 void LspServer::Request(const json& id, const std::string& method, const json& params) {
-  if (shutdown_) return RespondError(id, kInvalidRequest, kTextShutDown);
-  if (!initialized_ && method != "initialize") return RespondError(id, kServerNotInitialized, kTextNotInitialized);
+  if (shutdown_) return RespondError(id, kInvalidRequest, Text(Msg::kShutDown));
+  if (!initialized_ && method != "initialize") return RespondError(id, kServerNotInitialized, Text(Msg::kNotInitialized));
   try {
     if (method == "initialize") {
-      if (initialized_) return RespondError(id, kInvalidRequest, kTextInitializedTwice);
+      if (initialized_) return RespondError(id, kInvalidRequest, Text(Msg::kInitializedTwice));
       Respond(id, Initialize(params));
     } else if (method == "shutdown") {
       shutdown_ = true;
@@ -213,14 +197,14 @@ void LspServer::Request(const json& id, const std::string& method, const json& p
     } else if (method == "textDocument/codeAction") {
       Respond(id, CodeActions(params));
     } else {
-      RespondError(id, kMethodNotFound, kTextNoMethod + method);
+      RespondError(id, kMethodNotFound, Say(Msg::kNoMethod, {method}));
     }
   } catch (const ParamsError& error) {
-    RespondError(id, kInvalidParams, kTextBadParams + method + ": " + error.what);
+    RespondError(id, kInvalidParams, Say(Msg::kBadParams, {method, error.what}));
   } catch (const std::exception& error) {
-    RespondError(id, kInternalError, kTextFailed + method + ": " + error.what());
+    RespondError(id, kInternalError, Say(Msg::kFailedOn, {method, error.what()}));
   } catch (...) {
-    RespondError(id, kInternalError, kTextFailed + method);
+    RespondError(id, kInternalError, Say(Msg::kFailedOnBare, {method}));
   }
 }
 
@@ -245,16 +229,22 @@ void LspServer::Notification(const std::string& method, json& params) {
     }
     // initialized, $/... and the notifications this server has no use for.
   } catch (const ParamsError& error) {
-    Log(kLogError, kTextBadParams + method + ": " + error.what);
+    Log(kLogError, Say(Msg::kBadParams, {method, error.what}));
   } catch (const std::exception& error) {
-    Log(kLogError, kTextFailed + method + ": " + error.what());
+    Log(kLogError, Say(Msg::kFailedOn, {method, error.what()}));
   } catch (...) {
-    Log(kLogError, kTextFailed + method);
+    Log(kLogError, Say(Msg::kFailedOnBare, {method}));
   }
 }
 
 json LspServer::Initialize(const json& params) {
-  if (!params.is_object()) throw ParamsError{"params is not an object"};
+  if (!params.is_object()) throw ParamsError{Say(Msg::kParamsNamedNotObject, {"params"})};
+  // The client's locale is the editor's own language, nearer the user's
+  // wish than the environment an editor passes on; --lang still decides.
+  auto locale = params.find("locale");
+  if (!setup_.language_given && locale != params.end() && locale->is_string()) {
+    SetLanguage(LanguageOfLocale(locale->get_ref<const std::string&>()));
+  }
   encoding_ = OffersUtf8(params) ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
   initialized_ = true;
   json sync = {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}};
@@ -268,7 +258,7 @@ json LspServer::Initialize(const json& params) {
 
 LspServer::Document& LspServer::Open(const std::string& uri) {
   auto it = documents_.find(uri);
-  if (it == documents_.end()) throw ParamsError{kTextNotOpen + uri};
+  if (it == documents_.end()) throw ParamsError{Say(Msg::kNotOpen, {uri})};
   return it->second;
 }
 
@@ -310,7 +300,7 @@ bool LspServer::ApplyChanges(std::string* text, json& changes, const std::string
       continue;
     }
     ChangeResult result = edits.Apply(RangeOf(change["range"]), new_text);
-    if (result == ChangeResult::kBackwards) Log(kLogWarning, kTextBadRange + uri);
+    if (result == ChangeResult::kBackwards) Log(kLogWarning, Say(Msg::kBadRange, {uri}));
     if (result == ChangeResult::kTooMuch) return false;
   }
   return true;
@@ -321,12 +311,12 @@ void LspServer::DidChange(json& params) {
   Document& document = Open(StringMember(item, "uri"));
   long long version = IntMember(item, "version");
   json& changes = MutableMember(params, "contentChanges");
-  if (!changes.is_array()) throw ParamsError{"contentChanges is not an array"};
+  if (!changes.is_array()) throw ParamsError{Say(Msg::kParamsNotArray, {"contentChanges"})};
   if (!ApplyChanges(&document.text, changes, StringMember(item, "uri"))) {
     // The text can no longer be known: the document is dropped until the
     // editor opens it again.
     const std::string uri = StringMember(item, "uri");
-    Log(kLogWarning, kTextTooManyChanges + uri);
+    Log(kLogWarning, Say(Msg::kTooManyChanges, {uri}));
     documents_.erase(uri);
     Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
     return;
@@ -344,7 +334,7 @@ void LspServer::DidSave(const json& params) {
 
 void LspServer::DidClose(const json& params) {
   const std::string& uri = StringMember(Member(params, "textDocument"), "uri");
-  if (documents_.erase(uri) == 0) throw ParamsError{kTextNotOpen + uri};
+  if (documents_.erase(uri) == 0) throw ParamsError{Say(Msg::kNotOpen, {uri})};
   Notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
 }
 
@@ -372,7 +362,7 @@ json LspServer::DiagnosticJson(const std::string& uri, const DocumentDiagnostic&
     json related = json::array();
     std::transform(diagnostic.related.begin(), diagnostic.related.end(), std::back_inserter(related),
                    [&](const TextRange& range) {
-                     return json{{"location", {{"uri", uri}, {"range", RangeJson(range)}}}, {"message", kTextRelated}};
+                     return json{{"location", {{"uri", uri}, {"range", RangeJson(range)}}}, {"message", Text(Msg::kRelatedBlank)}};
                    });
     out["relatedInformation"] = std::move(related);
   }
@@ -397,7 +387,7 @@ void LspServer::PublishDue(LspClock::time_point now) {
       Publish(entry.first, &entry.second);
     } catch (const std::exception& error) {
       entry.second.due.reset();
-      Log(kLogError, std::string(kTextFailed) + entry.first + ": " + error.what());
+      Log(kLogError, Say(Msg::kFailedOn, {entry.first, error.what()}));
     }
   }
 }
@@ -421,7 +411,7 @@ json LspServer::CodeActions(const json& params) {
   if (KindWanted(context, kKindQuickFix)) {
     for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
       if (diagnostic.fix.empty() || !Overlaps(diagnostic.range, asked)) continue;
-      actions.push_back({{"title", kTextFixPrefix + diagnostic.message},
+      actions.push_back({{"title", Say(Msg::kFixOne, {diagnostic.message})},
                          {"kind", kKindQuickFix},
                          {"isPreferred", true},
                          {"diagnostics", {DiagnosticJson(uri, diagnostic)}},
@@ -429,7 +419,7 @@ json LspServer::CodeActions(const json& params) {
     }
   }
   if (KindWanted(context, kKindFixAll) && !check.fix_all.empty()) {
-    actions.push_back({{"title", kTextFixAll},
+    actions.push_back({{"title", Text(Msg::kFixAll)},
                        {"kind", kKindFixAll},
                        {"edit", {{"changes", {{uri, EditsJson(check.fix_all)}}}}}});
   }

@@ -29,6 +29,8 @@ struct ServerSetup {
   std::string version;  // for serverInfo
   SavedEncodingFn saved_encoding = CheckSavedFileEncoding;
   PathStyle path_style = kNativePathStyle;
+  // --lang was given: the client's locale does not change the language.
+  bool language_given = false;
 };
 
 // The documents and the protocol's state; every message goes through

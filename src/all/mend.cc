@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "catalog.h"
 #include "messages.h"
 #include "text.h"
 
@@ -17,9 +18,6 @@ constexpr char kCommandMark = '#';
 constexpr char kFullWidthCommentMark[] = "\x81\x5e";  // ／
 constexpr char kFullWidthCommandMark[] = "\x81\x94";  // ＃
 
-constexpr char kInsideLine[] = "inside a line longer than 1022 bytes";
-constexpr char kBlankInLongLine[] = "the blank line before it is part of a longer line";
-constexpr char kBlankWithZero[] = "the blank line before it holds a zero byte";
 
 // What the check makes of a line, its rules asked in their order.
 enum class LineKind {
@@ -209,7 +207,7 @@ class Planner {
     if (p.starts_line) line_blank_ = true;
     // A blank piece goes only with the whole line it is part of.
     if (run_.open && !blank && !p.starts_line && line_blank_ && run_.left == nullptr) {
-      run_.left = kBlankInLongLine;
+      run_.left = Text(Msg::kBlankInLongLine);
     }
     switch (p.kind) {
       case LineKind::kComment:
@@ -217,7 +215,7 @@ class Planner {
       case LineKind::kCommentFullWidth:
       case LineKind::kCommandFullWidth:
       case LineKind::kCommandNotAtStart:
-        found_.push_back({p.line, FaultOf(p.kind), kInsideLine});
+        found_.push_back({p.line, FaultOf(p.kind), Text(Msg::kInsideLongLine)});
         break;
       case LineKind::kBlank:
         TakeBlank(p);
@@ -248,14 +246,14 @@ class Planner {
     run_.last = p.index;
     if (run_.left != nullptr) return;
     if (p.zero) {
-      run_.left = kBlankWithZero;
+      run_.left = Text(Msg::kBlankWithZero);
     } else if (!line_blank_) {
-      run_.left = kBlankInLongLine;
+      run_.left = Text(Msg::kBlankInLongLine);
     }
   }
 
   void TakeCommandAfterBlank(const Piece& p) {
-    const char* left = p.starts_line ? run_.left : kInsideLine;
+    const char* left = p.starts_line ? run_.left : Text(Msg::kInsideLongLine);
     if (left == nullptr) plan_->removals.emplace_back(run_.first, run_.last);
     found_.push_back({p.line, MendFault::kBlankBeforeCommand, left});
     run_.open = false;

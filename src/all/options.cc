@@ -2,45 +2,8 @@
 
 #include <cstddef>
 
+#include "catalog.h"
 #include "platform.h"
-
-const char kUsage[] =
-    "Usage: scencheck-all [OPTIONS] PATH...\n"
-    "   or: scencheck-all --lsp\n"
-    "Checks every scenario script in the PATHs as scencheck does and lists what it\n"
-    "found, writing each script's report beside it as scencheck does.\n"
-    "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
-    "from FILE, one a line (@- from standard input); a list may be empty.\n"
-    "\n"
-    "  -j, --jobs N       checks running at once (default: the number of cores;\n"
-    "                     at most 4 a core: more would only wait for the cores)\n"
-    "      --ext LIST     extensions of scripts in folders, comma-separated\n"
-    "                     (default .txt; case is ignored)\n"
-    "      --format FMT   gnu (PATH:LINE: error: TEXT, the default), github\n"
-    "                     (GitHub Actions workflow commands, and a table in\n"
-    "                     $GITHUB_STEP_SUMMARY when it is set), json (JSON\n"
-    "                     Lines, one object a finding, the summary last) or\n"
-    "                     sarif (one SARIF 2.1.0 log; the summary goes to\n"
-    "                     standard error)\n"
-    "      --fix          mend the four faults in place: a full-width / or # at\n"
-    "                     a line start, spaces before a #, blank lines before a\n"
-    "                     command; then check the mended scripts again\n"
-    "      --diff         write no script: show what --fix would change as a\n"
-    "                     unified diff on standard output; the findings and the\n"
-    "                     summary go to standard error\n"
-    "      --no-reports   write, delete or lock no report beside the scripts:\n"
-    "                     only list; with --fix only the mended scripts change\n"
-    "  -0, --null         @FILE lists are NUL-separated, as git ls-files -z and\n"
-    "                     find -print0 write them\n"
-    "      --lsp          serve the language server protocol on standard input\n"
-    "                     and output: an editor's open scripts are checked as\n"
-    "                     they are typed; no report is written\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
-    "\n"
-    "Exit status: 0 every script checked and no findings; 1 findings;\n"
-    "2 a script or PATH not checked, or a usage error. With --fix, 1 means\n"
-    "findings are left after the mend.\n";
 
 namespace {
 
@@ -84,8 +47,6 @@ bool Utf16ToUtf8(const std::string& bytes, bool big_endian, std::string* out) {
   return true;
 }
 
-constexpr char kFormatNeeds[] = "--format needs gnu, github, json or sarif";
-
 bool ParseJobs(const std::string& text, unsigned* jobs) {
   if (text.empty() || text.size() > 4) return false;
   unsigned n = 0;
@@ -123,20 +84,17 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::
   return true;
 }
 
-// "WHAT, not 'VALUE'".
-std::string Refused(std::string what, const std::string& value) {
-  what += ", not '";
-  what += value;
-  what += "'";
-  return what;
+// The language of a usage error: --lang's, once given.
+Language ShownLanguage(const Options& options) {
+  return options.language_given ? options.language : CurrentLanguage();
 }
 
 std::string ReadList(const std::string& file, ReadListFn read_list, ListForm form,
                      std::vector<std::string>* paths) {
   ListFile list = read_list(file, form);
-  if (!list.ok) return "cannot read @" + file + ": " + list.reason;
+  if (!list.ok) return Say(Msg::kListUnreadable, {file, list.reason});
   std::string wrong = SplitPathList(list.bytes, form, paths);
-  return wrong.empty() ? "" : "@" + file + " " + wrong;
+  return wrong.empty() ? "" : Say(Msg::kListWrong, {file, wrong});
 }
 
 // A PATH, or with list set the name of an @FILE, read once the options
@@ -162,7 +120,7 @@ ListFile ReadListInput(int handle, ListForm form, std::size_t most) {
   long got;
   while ((got = ReadInput(handle, block, sizeof block)) > 0) {
     if (static_cast<std::size_t>(got) > most - list.bytes.size()) {
-      list.reason = "longer than " + std::to_string(most >> 20) + " MiB";
+      list.reason = Say(Msg::kListTooLong, {std::to_string(most >> 20)});
       return list;
     }
     std::size_t from = list.bytes.size();
@@ -171,7 +129,7 @@ ListFile ReadListInput(int handle, ListForm form, std::size_t most) {
     if (form == ListForm::kLines && !IsUtf16List(list.bytes) && list.bytes.find('\0', from) != std::string::npos) break;
   }
   if (got < 0) {
-    list.reason = "read error";
+    list.reason = Text(Msg::kReadError);
     return list;
   }
   list.ok = true;
@@ -187,7 +145,7 @@ std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<s
     text = bytes;
     separator = '\0';
   } else if (IsUtf16List(bytes)) {
-    if (!Utf16ToUtf8(bytes, bytes[0] == '\xfe', &text)) return "is not valid UTF-16";
+    if (!Utf16ToUtf8(bytes, bytes[0] == '\xfe', &text)) return Text(Msg::kListNotUtf16);
   } else if (bytes.compare(0, 3, "\xef\xbb\xbf") == 0) {
     text = bytes.substr(3);
   } else {
@@ -196,7 +154,7 @@ std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<s
   // A name ends at a NUL on every system: one inside a line would check
   // another file than the list names.
   if (!null_separated && text.find('\0') != std::string::npos) {
-    return "holds a NUL byte (give -0 for a NUL-separated list)";
+    return Text(Msg::kListHoldsNul);
   }
   std::size_t start = 0;
   while (start < text.size()) {
@@ -212,6 +170,7 @@ std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<s
 
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options) {
+  auto shown = [&] { return ShownLanguage(*options); };
   bool options_done = false;
   std::vector<Named> named;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -248,14 +207,14 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
     } else if (name == "--version") {
       options->version = true;
     } else if (name == "-j" || name == "--jobs") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return name + " needs a number";
-      if (!ParseJobs(value, &options->jobs)) return Refused(name + " needs a number from 1 to 9999", value);
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return SayIn(shown(), Msg::kNeedsNumber, {name});
+      if (!ParseJobs(value, &options->jobs)) return SayIn(shown(), Msg::kNeedsJobCount, {name, value});
     } else if (name == "--ext") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return "--ext needs a list";
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kExtNeedsList);
       options->extensions = ParseExtensions(value);
-      if (options->extensions.empty()) return "--ext needs at least one extension";
+      if (options->extensions.empty()) return TextIn(shown(), Msg::kExtNeedsOne);
     } else if (name == "--format") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return kFormatNeeds;
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kFormatNeeds);
       if (value == "gnu") {
         options->format = OutputFormat::kGnu;
       } else if (value == "github") {
@@ -265,23 +224,30 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
       } else if (value == "sarif") {
         options->format = OutputFormat::kSarif;
       } else {
-        return Refused(kFormatNeeds, value);
+        return SayIn(shown(), Msg::kFormatNeedsNot, {value});
       }
+    } else if (name == "--lang") {
+      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kLangNeeds);
+      Language language = Language::kEnglish;
+      if (!ParseLanguage(value, &language)) return SayIn(shown(), Msg::kLangNeedsNot, {value});
+      options->language = language;
+      options->language_given = true;
     } else {
-      return "unknown option '" + arg + "'";
+      return SayIn(shown(), Msg::kUnknownOption, {arg});
     }
   }
+  // From here on every text is in --lang's language, the lists' errors and
+  // the system's reasons within them too.
+  if (options->language_given) SetLanguage(options->language);
   if (options->help || options->version) return "";
   if (options->lsp) {
-    if (!named.empty()) return "--lsp takes no PATH";
-    if (options->fix || options->diff) return "--lsp cannot be given with --fix or --diff";
+    if (!named.empty()) return Text(Msg::kLspNoPath);
+    if (options->fix || options->diff) return Text(Msg::kLspNoFix);
     return "";
   }
   // An empty list is a run that checks nothing, as a job over no changed
   // scripts needs; no PATH at all is a slip.
-  if (named.empty()) return "no PATH given";
-  // Standard output holds one thing: the diff, or the log.
-  if (options->diff && options->format == OutputFormat::kSarif) return "--format sarif cannot be given with --diff";
+  if (named.empty()) return Text(Msg::kNoPath);
   for (const Named& n : named) {
     if (!n.list) {
       options->paths.push_back(n.text);
@@ -290,6 +256,10 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
     ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
     std::string error = ReadList(n.text, read_list, form, &options->paths);
     if (!error.empty()) return error;
+  }
+  // Standard output holds one thing: the diff, or the log.
+  if (options->diff && options->format == OutputFormat::kSarif) {
+    return Text(Msg::kSarifWithDiff);
   }
   return "";
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog.h"
 #include "output_format.h"
 
 struct Options {
@@ -17,6 +18,9 @@ struct Options {
   bool no_reports = false;  // touch nothing beside the scripts
   bool null_separated = false;  // @FILE lists are NUL-separated (-0)
   bool lsp = false;  // serve the language server protocol on standard input and output
+  // --lang; without it the user's language decides.
+  Language language = Language::kEnglish;
+  bool language_given = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> paths;
@@ -45,7 +49,9 @@ constexpr std::size_t kMostListBytes = std::size_t{256} << 20;
 ListFile ReadListInput(int handle, ListForm form, std::size_t most);
 
 // Fills options from the arguments after the program's name. Returns "" or
-// the one-line usage error.
+// the one-line usage error: in --lang's language once it is read, else the
+// current one. After the options, before the lists are read, --lang
+// becomes the current language (SetLanguage).
 std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
                            Options* options);
 
@@ -55,7 +61,5 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
 // the names. Empty entries are skipped. Returns "" or what is wrong with
 // the list, to follow its name.
 std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<std::string>* paths);
-
-extern const char kUsage[];
 
 #endif  // SCENCHECK_ALL_OPTIONS_H_

@@ -4,19 +4,21 @@
 
 #include <cstring>
 
+#include "catalog.h"
 #include "platform.h"
 
 namespace os {
 
 // strerror's texts vary with the C library and the locale; these are the
-// ones a user meets.
+// ones a user meets, in the catalog's language. The rest stay as the C
+// library gives them.
 std::string Reason(int error) {
   switch (error) {
-    case ENOENT: return "no such file or folder";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case EACCES: return "permission denied";
-    case ELOOP: return "too many levels of symbolic links";
-    case ENAMETOOLONG: return "the name is too long";
+    case ENOENT: return Text(Msg::kNoSuchFile);
+    case ENOTDIR: return Text(Msg::kNotAFolderInPath);
+    case EACCES: return Text(Msg::kPermissionDenied);
+    case ELOOP: return Text(Msg::kTooManyLinks);
+    case ENAMETOOLONG: return Text(Msg::kNameTooLong);
     default: return std::strerror(error);
   }
 }

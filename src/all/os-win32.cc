@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "catalog.h"
+
 namespace os {
 
 std::string Reason(DWORD error) {
@@ -11,12 +13,12 @@ std::string Reason(DWORD error) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
     case ERROR_INVALID_DRIVE:
-      return "no such file or folder";
-    case ERROR_ACCESS_DENIED: return "permission denied";
-    case ERROR_SHARING_VIOLATION: return "in use by another program";
-    case ERROR_CANT_RESOLVE_FILENAME: return "too many levels of symbolic links";
-    case ERROR_FILENAME_EXCED_RANGE: return "the name is too long";
-    default: return "Windows error " + std::to_string(error);
+      return Text(Msg::kNoSuchFile);
+    case ERROR_ACCESS_DENIED: return Text(Msg::kPermissionDenied);
+    case ERROR_SHARING_VIOLATION: return Text(Msg::kInUse);
+    case ERROR_CANT_RESOLVE_FILENAME: return Text(Msg::kTooManyLinks);
+    case ERROR_FILENAME_EXCED_RANGE: return Text(Msg::kNameTooLong);
+    default: return Say(Msg::kWindowsError, {std::to_string(error)});
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "catalog.h"
 #include "os-posix.h"
 
 int OpenAppendFile(const std::string& path, std::string* reason) {
@@ -20,7 +21,7 @@ int OpenAppendFile(const std::string& path, std::string* reason) {
 bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {
   errno = 0;
   if (os::WriteAll(handle, bytes.data(), bytes.size())) return true;
-  *reason = errno != 0 ? os::Reason(errno) : "not every byte was written";
+  *reason = errno != 0 ? os::Reason(errno) : Text(Msg::kNotEveryByte);
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "output_files.h"
 
+#include "catalog.h"
 #include "code_page-win32.h"
 #include "os-win32.h"
 
@@ -30,7 +31,7 @@ bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {
       return false;
     }
     if (written == 0) {
-      *reason = "not every byte was written";
+      *reason = Text(Msg::kNotEveryByte);
       return false;
     }
     bytes.remove_prefix(written);

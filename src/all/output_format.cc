@@ -1,5 +1,7 @@
 #include "output_format.h"
 
+#include "catalog.h"
+
 namespace {
 
 const char kHex[] = "0123456789abcdef";
@@ -160,17 +162,15 @@ std::string FormatRecord(OutputFormat format, const Record& record) {
 }
 
 std::string FormatSummary(const Totals& totals) {
-  return std::to_string(totals.checked) + " scripts checked, " +
-         std::to_string(totals.with_findings) + " with findings, " +
-         std::to_string(totals.findings) + " findings, " + std::to_string(totals.not_checked) +
-         " not checked\n";
+  return Say(Msg::kSummary, {std::to_string(totals.checked), std::to_string(totals.with_findings),
+                            std::to_string(totals.findings), std::to_string(totals.not_checked)}) +
+         "\n";
 }
 
 std::string FormatMendSummary(const Totals& totals) {
-  return std::to_string(totals.checked) + " scripts checked, " +
-         std::to_string(totals.mended_scripts) + " scripts mended, " +
-         std::to_string(totals.mended_faults) + " faults mended, " +
-         std::to_string(totals.with_findings) + " with findings, " +
-         std::to_string(totals.findings) + " findings left, " + std::to_string(totals.not_checked) +
-         " not checked\n";
+  return Say(Msg::kMendSummary,
+             {std::to_string(totals.checked), std::to_string(totals.mended_scripts),
+              std::to_string(totals.mended_faults), std::to_string(totals.with_findings),
+              std::to_string(totals.findings), std::to_string(totals.not_checked)}) +
+         "\n";
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "catalog.h"
 #include "files.h"
 #include "new_file_table.h"
 #include "os-posix.h"
@@ -41,13 +42,12 @@ void RemoveNewFilesOnEnd() {
 std::string ReplaceRefusal(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return Reason(errno);
-  if (S_ISLNK(st.st_mode)) return "a symbolic link: a new file in its place would replace the link";
+  if (S_ISLNK(st.st_mode)) return Text(Msg::kSymbolicLink);
   if (st.st_nlink > 1) {
-    return "it has " + std::to_string(st.st_nlink) +
-           " hard links: a new file in its place would split them";
+    return Say(Msg::kHardLinks, {std::to_string(st.st_nlink)});
   }
   // Root may write anything; a file without a write bit is read-only all the same.
-  if (access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return "the script is read-only";
+  if (access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return Text(Msg::kReadOnly);
   return "";
 }
 
@@ -185,7 +185,7 @@ std::string CopyAttributes(const std::string& script, int fd) {
   std::string list;
   if (!ReadSized([&](char* buffer, std::size_t size) { return llistxattr(script.c_str(), buffer, size); },
                  &list)) {
-    return errno == ENOTSUP ? "" : "its extended attributes cannot be read: " + Reason(errno);
+    return errno == ENOTSUP ? "" : Say(Msg::kAttributesUnreadable, {Reason(errno)});
   }
   for (const std::string& name : SplitNames(list)) {
     std::string value;
@@ -193,7 +193,7 @@ std::string CopyAttributes(const std::string& script, int fd) {
     if (!ReadSized([&](char* buffer, std::size_t size) {
           return lgetxattr(script.c_str(), name.c_str(), buffer, size);
         }, &value)) {
-      return "its extended attribute " + name + " cannot be read: " + Reason(errno);
+      return Say(Msg::kAttributeUnreadable, {name, Reason(errno)});
     }
     // One the new file has already (a security label given at creation)
     // need not be set again.
@@ -203,7 +203,7 @@ std::string CopyAttributes(const std::string& script, int fd) {
       continue;
     }
     if (fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
-      return "its extended attribute " + name + " cannot be copied: " + Reason(errno);
+      return Say(Msg::kAttributeNotCopied, {name, Reason(errno)});
     }
   }
   return "";

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "catalog.h"
 #include "code_page-win32.h"
 #include "new_file_table.h"
 #include "os-win32.h"
@@ -31,17 +32,16 @@ std::string ReplaceRefusal(const std::string& path) {
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    return "a symbolic link: a new file in its place would replace the link";
+    return Text(Msg::kSymbolicLink);
   }
-  if (attributes & FILE_ATTRIBUTE_READONLY) return "the script is read-only";
+  if (attributes & FILE_ATTRIBUTE_READONLY) return Text(Msg::kReadOnly);
   HANDLE file = OpenForFacts(wide);
   if (file == INVALID_HANDLE_VALUE) return Reason(GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   BOOL known = GetFileInformationByHandle(file, &info);
   (void)CloseHandle(file);
   if (known && info.nNumberOfLinks > 1) {
-    return "it has " + std::to_string(info.nNumberOfLinks) +
-           " hard links: a new file in its place would split them";
+    return Say(Msg::kHardLinks, {std::to_string(info.nNumberOfLinks)});
   }
   return "";
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "catalog.h"
 #include "files.h"
 #include "platform.h"
 
@@ -95,14 +96,14 @@ void EmitMend(RecordSink* sink, const ScriptTask& task, Totals* totals) {
   const std::string& path = task.item.path;
   if (!mend.tried) return;
   if (!mend.refused.empty()) {
-    Line(sink, RecordKind::kNotMended, path, 0, Severity::kError, kCodeNotMended, "not mended: " + mend.refused);
+    Line(sink, RecordKind::kNotMended, path, 0, Severity::kError, kCodeNotMended, Say(Msg::kNotMended, {mend.refused}));
     return;
   }
   unsigned long long mended = 0;
   for (const MendNote& note : mend.plan.notes) {
     if (note.left != nullptr) {
       Line(sink, RecordKind::kNotMended, path, note.line, Severity::kWarning, kCodeNotMended,
-           std::string("not mended: ") + MendFaultText(note.fault) + " (" + note.left + ")");
+           Say(Msg::kFaultNotMended, {MendFaultText(note.fault), note.left}));
     } else if (mend.mended) {
       sink->Put(Record{RecordKind::kMended, path, note.line, Level::kNote, kCodeMended, MendFaultText(note.fault)});
       ++mended;
@@ -115,7 +116,7 @@ void EmitMend(RecordSink* sink, const ScriptTask& task, Totals* totals) {
 }
 
 void NotChecked(RecordSink* sink, const std::string& path, const std::string& reason, Totals* totals) {
-  Line(sink, RecordKind::kNotChecked, path, 0, Severity::kError, kCodeNotChecked, "not checked: " + reason);
+  Line(sink, RecordKind::kNotChecked, path, 0, Severity::kError, kCodeNotChecked, Say(Msg::kNotChecked, {reason}));
   ++totals->not_checked;
 }
 
@@ -126,11 +127,11 @@ std::string FailureReason(CheckFailure failure, bool entries_lost) {
   switch (failure) {
     case CheckFailure::kNone: break;
     case CheckFailure::kNoFileName:
-    case CheckFailure::kCannotOpen: reason = "cannot be opened"; break;
-    case CheckFailure::kReadError: reason = "read error"; break;
-    case CheckFailure::kPathTooLong: reason = "the report path would be longer than 259 bytes"; break;
+    case CheckFailure::kCannotOpen: reason = Text(Msg::kCannotBeOpened); break;
+    case CheckFailure::kReadError: reason = Text(Msg::kReadError); break;
+    case CheckFailure::kPathTooLong: reason = Text(Msg::kReportPathTooLong); break;
   }
-  if (entries_lost) reason += reason.empty() ? "report entries were lost" : "; report entries were lost";
+  if (entries_lost) reason = reason.empty() ? Text(Msg::kEntriesLost) : Say(Msg::kAndEntriesLost, {reason});
   return reason;
 }
 
@@ -173,7 +174,7 @@ void EmitTask(RecordSink* sink, ScriptTask* task, Totals* totals) {
       return;
     case ItemKind::kSkippedReport:
       Line(sink, RecordKind::kSkipped, path, 0, Severity::kWarning, kCodeSkipped,
-           "skipped: a check report, not a script");
+           Text(Msg::kSkippedReport));
       return;
     case ItemKind::kScript:
       break;
@@ -182,11 +183,7 @@ void EmitTask(RecordSink* sink, ScriptTask* task, Totals* totals) {
   unsigned long long count = 0;
   if (!task->shares_with.empty()) {
     ++count;
-    std::string text = "shares one report, ";
-    text += ToDisplayPath(task->report_path);
-    text += ", with ";
-    text += task->shares_with;
-    text += "; only this check's report remains";
+    std::string text = Say(Msg::kSharesReport, {ToDisplayPath(task->report_path), task->shares_with});
     Line(sink, RecordKind::kSharesReport, path, 0, Severity::kWarning, kCodeSharesReport, text);
   }
   if (!task->not_checked.empty()) {

@@ -1,5 +1,6 @@
 #include "script_mend.h"
 
+#include "catalog.h"
 #include "files.h"
 #include "platform.h"
 #include "replace_file.h"
@@ -86,11 +87,10 @@ class NewFileSink : public MendSink {
 
 // Why a script with something to mend must be left as it is, or "".
 std::string Refusal(const ScriptTask& task) {
-  if (task.verdict != Encoding::kShiftJis) return "it is not saved as Shift-JIS (see the warning above)";
+  if (task.verdict != Encoding::kShiftJis) return Text(Msg::kNotSavedShiftJis);
   return ReplaceRefusal(task.item.path);
 }
 
-constexpr char kChanged[] = "the script changed while it was being mended";
 
 // Writes the mended script beside it and puts it in its place, unless the
 // script is not what the plan read.
@@ -103,7 +103,7 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
   NewFile* file = CreateNewFile(task->item.path, stamp, &reason);
   if (file == nullptr) {
     CloseInput(in->handle);
-    mend.refused = "its folder cannot take a new file: " + reason;
+    mend.refused = Say(Msg::kFolderTakesNoFile, {reason});
     return;
   }
   TestHoldMend();
@@ -116,19 +116,19 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
   CloseInput(in->handle);
   if (!written) {
     DropNewFile(file);
-    mend.refused = sink.failed() ? "cannot write the new file" : "read error";
+    mend.refused = Text(sink.failed() ? Msg::kCannotWriteNewFile : Msg::kReadError);
     return;
   }
   if (!same) {
     DropNewFile(file);
-    mend.refused = kChanged;
+    mend.refused = Text(Msg::kChangedWhileMended);
     return;
   }
   switch (ReplaceWithNewFile(file, &reason)) {
     case Replaced::kDone: mend.mended = true; break;
-    case Replaced::kScriptChanged: mend.refused = kChanged; break;
+    case Replaced::kScriptChanged: mend.refused = Text(Msg::kChangedWhileMended); break;
     case Replaced::kCannotKeep: mend.refused = reason; break;
-    case Replaced::kFailed: mend.refused = "cannot put the mended script in its place: " + reason; break;
+    case Replaced::kFailed: mend.refused = Say(Msg::kCannotReplace, {reason}); break;
   }
 }
 
@@ -145,7 +145,7 @@ void MendScript(MendMode mode, ScriptTask* task) {
   MendSource source{ReadHandle, SkipHandle, &in};
   mend.tried = true;
   if (!PlanMend(source, &mend.plan)) {
-    mend.refused = "read error";
+    mend.refused = Text(Msg::kReadError);
   } else if (mend.plan.Changes()) {
     mend.refused = Refusal(*task);
   }
@@ -157,7 +157,7 @@ void MendScript(MendMode mode, ScriptTask* task) {
     ReplaceScript(source, &in, stamp, task);
     return;
   }
-  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.refused = "read error";
+  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.refused = Text(Msg::kReadError);
   CloseInput(input);
 }
 
@@ -176,10 +176,10 @@ void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
     case DiffResult::kOutputError:  // the run says so
       break;
     case DiffResult::kReadError:
-      mend.refused = reason.empty() ? "read error" : "cannot be opened again: " + reason;
+      mend.refused = reason.empty() ? Text(Msg::kReadError) : Say(Msg::kCannotReopen, {reason});
       break;
     case DiffResult::kChanged:
-      mend.refused = "the script changed while its diff was made: that diff is cut short";
+      mend.refused = Text(Msg::kChangedWhileDiffed);
       break;
   }
 }

@@ -1,12 +1,12 @@
 #include "step_summary.h"
 
+#include "catalog.h"
+
 namespace {
 
 // Room kept under the limit for the note and the summary line.
 constexpr std::size_t kEndRoom = 1024;
 
-constexpr char kTableHead[] =
-    "### scencheck-all\n\n| File | Line | Severity | Code | Message |\n| --- | ---: | --- | --- | --- |\n";
 
 bool IsMarkup(char c) {
   switch (c) {
@@ -40,7 +40,10 @@ std::string MarkdownCell(std::string_view text) {
 }
 
 std::string StepSummaryText::Row(const Record& record) {
-  std::string row = rows_ == 0 ? kTableHead : "";
+  std::string row;
+  if (rows_ == 0) {
+    row = std::string("### scencheck-all\n\n") + Text(Msg::kStepSummaryHead) + "\n| --- | ---: | --- | --- | --- |\n";
+  }
   row += "| " + MarkdownCell(record.path) + " | ";
   if (record.line > 0) row += std::to_string(record.line);
   row += " | ";
@@ -62,8 +65,7 @@ std::string StepSummaryText::Row(const Record& record) {
 std::string StepSummaryText::End(const std::string& summary_line) {
   std::string end = rows_ == 0 ? "### scencheck-all\n\n" : "\n";
   if (left_out_ > 0) {
-    end += "*" + std::to_string(left_out_) +
-           " more rows left out: GitHub shows at most 1 MiB of a step's summary. The log lists them all.*\n\n";
+    end += "*" + Say(Msg::kRowsLeftOut, {std::to_string(left_out_)}) + "*\n\n";
   }
   std::string line = summary_line;
   if (!line.empty() && line.back() == '\n') line.pop_back();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "catalog.h"
+
 namespace {
 
 constexpr char kReportSuffix[] = "_check.txt";
@@ -62,7 +64,7 @@ bool Walker::StartPath(const std::string& path, WalkItem* item) {
       *item = NotChecked(path, facts.reason);
       return true;
     case PathKind::kOther:
-      *item = NotChecked(path, "not a regular file or folder");
+      *item = NotChecked(path, Text(Msg::kNotFileOrFolder));
       return true;
     case PathKind::kFile:
       *item = {ItemKind::kScript, path, ""};
@@ -84,7 +86,7 @@ bool Walker::Next(WalkItem* item) {
         std::string done = std::move(folder_path_);
         folder_path_.clear();
         if (!folder_had_script_) {
-          *item = NotChecked(done, "no script in this folder");
+          *item = NotChecked(done, Text(Msg::kNoScriptInFolder));
           return true;
         }
       }

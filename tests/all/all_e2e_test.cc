@@ -442,6 +442,69 @@ TEST(AllEndToEnd, UsageErrors) {
   EXPECT_EQ(version.console.rfind("scencheck-all ", 0), 0u);
 }
 
+// The user's language, or --lang over it: the texts of scencheck-all's own
+// change, the words a matcher reads ("error") and the paths do not.
+TEST(AllEndToEnd, MessagesInTheUsersLanguage) {
+  TempDir dir;
+  MakeFiles(dir, {{"a.txt", "clean\r\n"}});
+  // PATH が指定されていません（--help を参照）
+  const std::string ja_usage =
+      "scencheck-all: PATH \xe3\x81\x8c\xe6\x8c\x87\xe5\xae\x9a\xe3\x81\x95\xe3\x82\x8c\xe3\x81\xa6\xe3\x81\x84"
+      "\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93\xef\xbc\x88--help \xe3\x82\x92\xe5\x8f\x82\xe7\x85\xa7\xef\xbc\x89\n";
+  // 使い方: scencheck-all [オプション] PATH...
+  const std::string ja_help =
+      "\xe4\xbd\xbf\xe3\x81\x84\xe6\x96\xb9: scencheck-all [\xe3\x82\xaa\xe3\x83\x97\xe3\x82\xb7\xe3\x83\xa7"
+      "\xe3\x83\xb3] PATH...\n";
+  // none: error: チェックしていません: そのファイルやフォルダーはありません
+  // チェック 1 件、指摘のあるスクリプト 0 件、指摘 0 件、チェックできなかったもの 1 件
+  const std::string ja_run =
+      "none: error: \xe3\x83\x81\xe3\x82\xa7\xe3\x83\x83\xe3\x82\xaf\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x84\xe3\x81"
+      "\xbe\xe3\x81\x9b\xe3\x82\x93: \xe3\x81\x9d\xe3\x81\xae\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
+      "\xe3\x82\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80\xe3\x83\xbc\xe3\x81\xaf\xe3\x81\x82\xe3\x82\x8a\xe3\x81"
+      "\xbe\xe3\x81\x9b\xe3\x82\x93\n"
+      "\xe3\x83\x81\xe3\x82\xa7\xe3\x83\x83\xe3\x82\xaf 1 \xe4\xbb\xb6\xe3\x80\x81\xe6\x8c\x87\xe6\x91\x98\xe3"
+      "\x81\xae\xe3\x81\x82\xe3\x82\x8b\xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88 0 \xe4\xbb"
+      "\xb6\xe3\x80\x81\xe6\x8c\x87\xe6\x91\x98 0 \xe4\xbb\xb6\xe3\x80\x81\xe3\x83\x81\xe3\x82\xa7\xe3\x83\x83"
+      "\xe3\x82\xaf\xe3\x81\xa7\xe3\x81\x8d\xe3\x81\xaa\xe3\x81\x8b\xe3\x81\xa3\xe3\x81\x9f\xe3\x82\x82\xe3\x81"
+      "\xae 1 \xe4\xbb\xb6\n";
+  const std::string en_usage = "scencheck-all: no PATH given (see --help)\n";
+  const std::string en_help = "Usage: scencheck-all [OPTIONS] PATH...\n";
+  const std::string en_run = "none: error: not checked: no such file or folder\n" + SummaryLine(1, 0, 0, 1);
+  struct Case {
+    const char* locale;
+    std::vector<std::string> lang;  // --lang and its value, or nothing
+    bool japanese;
+  };
+  const Case cases[] = {
+      {"ja_JP.UTF-8", {}, true},
+      {"C", {}, false},
+      {"C", {"--lang", "ja"}, true},
+      {"ja_JP.UTF-8", {"--lang=en"}, false},
+  };
+  auto without_cr = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + (c.lang.empty() ? "" : " " + c.lang.back()));
+    RunOptions options;
+    options.messages_locale = c.locale;
+    auto run = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), c.lang.begin(), c.lang.end());
+      return RunScencheckAll(dir.path(), args, options);
+    };
+    RunResult usage = run({});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(without_cr(usage.errors), c.japanese ? ja_usage : en_usage);
+    RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(without_cr(help.console).rfind(c.japanese ? ja_help : en_help, 0), 0u);
+    RunResult checked = run({"none", "a.txt", "--no-reports"});
+    EXPECT_EQ(checked.status, 2);
+    EXPECT_EQ(without_cr(checked.console), c.japanese ? ja_run : en_run);
+  }
+}
+
 TEST(AllEndToEnd, WithoutScencheckBesideIt) {
   if (OnWindowsLeg()) GTEST_SKIP() << "the leg's folder holds both programs";
   TempDir bin;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "run_tool.h"
+
 using nlohmann::json;
 
 namespace {
@@ -56,13 +58,15 @@ std::string Framed(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-LspClient::LspClient(bool read_output) {
+LspClient::LspClient(bool read_output, const std::string& messages_locale,
+                     const std::vector<std::string>& more_args) {
   // The server may end before it reads all it was sent.
   (void)signal(SIGPIPE, SIG_IGN);
   int in[2], out[2];
   EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
   std::vector<std::string> words = ServerCommand();
+  words.insert(words.end(), more_args.begin(), more_args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
@@ -72,6 +76,7 @@ LspClient::LspClient(bool read_output) {
     dup2(out[1], 1);
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 2);
+    UseMessagesLocale(messages_locale);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -163,8 +168,10 @@ json LspClient::WaitForLog() {
   return WaitFor([](const json& m) { return m.value("method", "") == "window/logMessage"; });
 }
 
-json LspClient::Initialize(const json& capabilities) {
-  Request(1, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capabilities}});
+json LspClient::Initialize(const json& capabilities, const std::string& locale) {
+  json params = {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capabilities}};
+  if (!locale.empty()) params["locale"] = locale;
+  Request(1, "initialize", params);
   json response = WaitForResponse(1);
   Notify("initialized", json::object());
   return response.is_null() ? response : response["result"];

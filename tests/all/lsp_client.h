@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,10 @@
 class LspClient {
  public:
   // With read_output false nothing reads the server's output: its first
-  // write fails.
-  explicit LspClient(bool read_output = true);
+  // write fails. The server's texts are in messages_locale's language
+  // (RunOptions::messages_locale).
+  explicit LspClient(bool read_output = true, const std::string& messages_locale = "C",
+                     const std::vector<std::string>& more_args = {});
   ~LspClient();
   LspClient(const LspClient&) = delete;
   LspClient& operator=(const LspClient&) = delete;
@@ -41,7 +44,8 @@ class LspClient {
   nlohmann::json WaitForLog();
 
   // initialize, then initialized; returns the initialize result.
-  nlohmann::json Initialize(const nlohmann::json& capabilities = nlohmann::json::object());
+  nlohmann::json Initialize(const nlohmann::json& capabilities = nlohmann::json::object(),
+                            const std::string& locale = "");
   // The exit status, -1 when the server does not end in time.
   int WaitForExit();
 

@@ -305,6 +305,38 @@ TEST(Lsp, CountsCharactersInTheNegotiatedEncoding) {
   }
 }
 
+// The server's own texts follow --lang, else the client's locale, else the
+// user's; the fault texts are scencheck's own in every language.
+TEST(Lsp, SpeaksTheLanguageAsked) {
+  // この文字は Shift-JIS（コードページ 932）で保存できません
+  const std::string ja_cp932 =
+      "\xe3\x81\x93\xe3\x81\xae\xe6\x96\x87\xe5\xad\x97\xe3\x81\xaf Shift-JIS\xef\xbc\x88\xe3\x82\xb3\xe3\x83\xbc"
+      "\xe3\x83\x89\xe3\x83\x9a\xe3\x83\xbc\xe3\x82\xb8 932\xef\xbc\x89\xe3\x81\xa7\xe4\xbf\x9d\xe5\xad\x98\xe3\x81"
+      "\xa7\xe3\x81\x8d\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93";
+  const std::string en_cp932 = "this character cannot be saved as Shift-JIS (code page 932)";
+  struct Case {
+    const char* user;
+    const char* client;
+    std::vector<std::string> args;
+    bool japanese;
+  } cases[] = {
+      {"ja_JP.UTF-8", "", {}, true},
+      {"C", "ja", {}, true},
+      {"ja_JP.UTF-8", "en-US", {}, false},
+      {"C", "ja", {"--lang", "en"}, false},
+      {"C", "en", {"--lang=ja"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " / " + c.client + (c.args.empty() ? "" : " / " + c.args.back()));
+    LspClient client(true, c.user, c.args);
+    client.Initialize(json::object(), c.client);
+    Open(&client, kUri, std::string(kEmoji) + "\n");
+    json published = DiagnosticsFor(&client, kUri, 1);
+    ASSERT_EQ(Codes(published), std::vector<std::string>{"SC-CP932"}) << published.dump();
+    EXPECT_EQ(published["params"]["diagnostics"][0]["message"], c.japanese ? ja_cp932 : en_cp932);
+  }
+}
+
 // Each quick fix, and the mend of the whole, applied by the client to its
 // own copy and checked again.
 TEST(Lsp, QuickFixesAndFixAllMendWhatTheyOffer) {

@@ -1,9 +1,9 @@
 # Packs the ZIP as a release does, unpacks it into an empty folder and runs
 # the scencheck.exe found there under Wine on a sample script. The ZIP must
-# hold the two executables and the quick start only, and the report must match
-# the native tool's byte for byte.
+# hold the two executables, the quick start and the LICENSE only, and the
+# report must match the native tool's byte for byte.
 # Usage: cmake -D CROSS_DIR=... -D WORK=... -D WINE_RUN=... -D NATIVE=...
-#              -D SCRIPT=... -P zip-test.cmake
+#              -D SCRIPT=... -D LICENSE=... -P zip-test.cmake
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked ${WORK}/windows ${WORK}/native)
@@ -20,9 +20,19 @@ file(GLOB_RECURSE entries RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
 list(SORT entries)
 string(REGEX REPLACE "\\.zip$" "" top "${zip}")
 get_filename_component(top ${top} NAME)
-set(expected ${top}/bin/scencheck-all.exe ${top}/bin/scencheck.exe ${top}/quickstart-ja.txt)
+set(expected ${top}/LICENSE ${top}/bin/scencheck-all.exe ${top}/bin/scencheck.exe ${top}/quickstart-ja.txt)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "ZIP holds: ${entries}\nexpected: ${expected}")
+endif()
+
+# The project's LICENSE, with CR LF for Notepad.
+file(READ ${LICENSE} license)
+string(REPLACE "\n" "\r\n" license "${license}")
+file(WRITE ${WORK}/LICENSE.expected "${license}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+  ${WORK}/unpacked/${top}/LICENSE ${WORK}/LICENSE.expected RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "the ZIP's LICENSE is not the project's with CR LF")
 endif()
 
 get_filename_component(script_name ${SCRIPT} NAME)

@@ -1,0 +1,157 @@
+// Every text of scencheck-all's own, English and Japanese side by side, and
+// the language a run shows them in. The four fault texts and the reports
+// are scencheck's and stay as they are.
+#ifndef SCENCHECK_ALL_CATALOG_H_
+#define SCENCHECK_ALL_CATALOG_H_
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+enum class Language { kEnglish, kJapanese };
+
+enum class Msg {
+  kUsage,
+  kUsageError,
+  kNoPath,
+  kUnknownOption,
+  kNeedsNumber,
+  kNeedsJobCount,
+  kExtNeedsList,
+  kExtNeedsOne,
+  kFormatNeeds,
+  kFormatNeedsNot,
+  kSarifWithDiff,
+  kLangNeeds,
+  kLangNeedsNot,
+  kLspNoPath,
+  kLspNoFix,
+  kListUnreadable,
+  kListWrong,
+  kListNotUtf16,
+  kListHoldsNul,
+  kListTooLong,
+  kNotAList,
+  kNotAListWindows,
+  kStdinNotOpen,
+  kCannotWriteOutput,
+  kStepSummaryUnwritable,
+  kNotEveryByte,
+  kStepSummaryHead,
+  kRowsLeftOut,
+  kKeyPrompt,
+  kNoSuchFile,
+  kNotAFolderInPath,
+  kPermissionDenied,
+  kTooManyLinks,
+  kNameTooLong,
+  kInUse,
+  kWindowsError,
+  kCannotReadFolder,
+  kCannotSearchFolder,
+  kNotRegularFile,
+  kNotFileOrFolder,
+  kNoScriptInFolder,
+  kNameHoldsZero,
+  kNameNotInCodePage,
+  kNotChecked,
+  kCannotBeOpened,
+  kReadError,
+  kReportPathTooLong,
+  kEntriesLost,
+  kAndEntriesLost,
+  kSkippedReport,
+  kSharesReport,
+  kUtf8Bom,
+  kLooksUtf8,
+  kNotShiftJis,
+  kSummary,
+  kMendSummary,
+  kNotMended,
+  kFaultNotMended,
+  kInsideLongLine,
+  kBlankInLongLine,
+  kBlankWithZero,
+  kNotSavedShiftJis,
+  kChangedWhileMended,
+  kFolderTakesNoFile,
+  kCannotWriteNewFile,
+  kCannotReplace,
+  kCannotReopen,
+  kChangedWhileDiffed,
+  kSymbolicLink,
+  kHardLinks,
+  kReadOnly,
+  kAttributesUnreadable,
+  kAttributeUnreadable,
+  kAttributeNotCopied,
+  kNotCp932,
+  kNoConversion,
+  kRelatedBlank,
+  kFixAll,
+  kFixOne,
+  kNotJson,
+  kNotObject,
+  kBadId,
+  kNotInitialized,
+  kShutDown,
+  kInitializedTwice,
+  kNoMethod,
+  kBadParams,
+  kFailedOn,
+  kFailedOnBare,
+  kAMessage,
+  kBadRange,
+  kNotOpen,
+  kTooManyChanges,
+  kParamsNotObject,
+  kParamsNamedNotObject,
+  kParamsMissing,
+  kParamsNotString,
+  kParamsNotUnsigned,
+  kParamsNotInteger,
+  kParamsNotArray,
+  kParamsNonString,
+  kHeaderTooLong,
+  kInputUnreadable,
+  kEndInHeader,
+  kEndInMessage,
+  kNoContentLength,
+  kMessageTooLarge,
+  kNoMemory,
+  kCount
+};
+
+// One message in both languages. {1}..{9} stand for values.
+struct CatalogRow {
+  Msg id;
+  const char* english;
+  const char* japanese;
+};
+
+// The rows, one a message, in the order of Msg.
+extern const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)];
+
+// The language of every text from here on. Set before any thread starts;
+// English until then.
+void SetLanguage(Language language);
+Language CurrentLanguage();
+
+// "en" or "ja", as --lang takes it.
+bool ParseLanguage(std::string_view name, Language* language);
+// A POSIX locale name or an LSP client's locale: Japanese when it starts
+// with "ja".
+Language LanguageOfLocale(std::string_view name);
+
+// A message without values, in the current language.
+const char* Text(Msg id);
+// A message with its {N} filled by values[N-1]. The values are data: they
+// are put in as they are and never read for placeholders themselves.
+std::string Say(Msg id, std::initializer_list<std::string_view> values);
+// The same in a language given.
+const char* TextIn(Language language, Msg id);
+std::string SayIn(Language language, Msg id, std::initializer_list<std::string_view> values);
+std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+#endif  // SCENCHECK_ALL_CATALOG_H_

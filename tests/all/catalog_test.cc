@@ -1,0 +1,173 @@
+#include "catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+#include "console_io.h"
+#include "options.h"
+
+namespace {
+
+// The {N} a text holds.
+std::multiset<std::string> Placeholders(const std::string& text) {
+  std::multiset<std::string> found;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] == '{' && text[i + 1] >= '1' && text[i + 1] <= '9' && text[i + 2] == '}') {
+      found.insert(text.substr(i, 3));
+    }
+  }
+  return found;
+}
+
+// Whether text holds a kana or kanji, whose UTF-8 starts with E3..E9.
+bool HasJapanese(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0xE3 && c <= 0xE9) return true;
+  }
+  return false;
+}
+
+// Whether text has words of its own besides its placeholders.
+bool HasWords(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}') {
+      i += 2;
+    } else if ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(Catalog, EveryMessageHasBothFormsWithTheSamePlaceholders) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Msg::kCount); ++i) {
+    const CatalogRow& row = kCatalog[i];
+    SCOPED_TRACE("row " + std::to_string(i) + ": " + (row.english ? row.english : "(null)"));
+    ASSERT_EQ(static_cast<std::size_t>(row.id), i) << "a row out of the order of Msg";
+    ASSERT_NE(row.english, nullptr);
+    ASSERT_NE(row.japanese, nullptr);
+    std::string english = row.english, japanese = row.japanese;
+    EXPECT_FALSE(english.empty());
+    EXPECT_FALSE(japanese.empty());
+    EXPECT_NE(english, japanese);
+    if (HasWords(english)) {
+      EXPECT_TRUE(HasJapanese(japanese));
+    }
+    std::multiset<std::string> placeholders = Placeholders(english);
+    EXPECT_EQ(placeholders, Placeholders(japanese));
+    // Numbered from {1} on without a gap, so that every value shows.
+    std::set<std::string> numbers(placeholders.begin(), placeholders.end());
+    std::size_t n = 0;
+    for (const std::string& p : numbers) EXPECT_EQ(p, "{" + std::to_string(++n) + "}");
+  }
+}
+
+TEST(Catalog, ValuesAreDataNotFormats) {
+  struct Case {
+    const char* pattern;
+    std::initializer_list<std::string_view> values;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{1} and {2}", {"a", "b"}, "a and b"},
+      {"{2} before {1}", {"a", "b"}, "b before a"},
+      {"{1}{1}", {"x"}, "xx"},
+      // A value holding a placeholder or a printf format stays as it is.
+      {"<{1}> {2}", {"{2}", "%s%n"}, "<{2}> %s%n"},
+      {"{1}", {"{1}"}, "{1}"},
+      // No value for it, or no placeholder at all: the text as it is.
+      {"{3} {", {"a"}, "{3} {"},
+      {"{0}{x}{", {}, "{0}{x}{"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FillPlaceholders(c.pattern, c.values), c.expected) << c.pattern;
+  }
+}
+
+TEST(Catalog, LanguageChoice) {
+  Language language = Language::kEnglish;
+  EXPECT_TRUE(ParseLanguage("ja", &language));
+  EXPECT_EQ(language, Language::kJapanese);
+  EXPECT_TRUE(ParseLanguage("en", &language));
+  EXPECT_EQ(language, Language::kEnglish);
+  EXPECT_FALSE(ParseLanguage("jp", &language));
+  EXPECT_FALSE(ParseLanguage("", &language));
+  for (const char* name : {"ja_JP.UTF-8", "ja", "ja-JP", "ja_JP.eucJP"}) {
+    EXPECT_EQ(LanguageOfLocale(name), Language::kJapanese) << name;
+  }
+  for (const char* name : {"C", "POSIX", "en_US.UTF-8", "", "j", "fr_FR"}) {
+    EXPECT_EQ(LanguageOfLocale(name), Language::kEnglish) << name;
+  }
+  SetLanguage(Language::kJapanese);
+  EXPECT_EQ(Say(Msg::kNotChecked, {"x"}), SayIn(Language::kJapanese, Msg::kNotChecked, {"x"}));
+  SetLanguage(Language::kEnglish);
+  EXPECT_EQ(Say(Msg::kNotChecked, {"x"}), "not checked: x");
+}
+
+// A usage error is in --lang's language once --lang is read, whatever the
+// language was.
+TEST(Catalog, UsageErrorsFollowLang) {
+  auto no_list = [](const std::string&, ListForm) { return ListFile{false, "", "gone"}; };
+  Options japanese;
+  EXPECT_EQ(ParseArguments({"--lang", "ja", "--frob"}, no_list, &japanese),
+            SayIn(Language::kJapanese, Msg::kUnknownOption, {"--frob"}));
+  EXPECT_EQ(japanese.language, Language::kJapanese);
+  EXPECT_TRUE(japanese.language_given);
+  SetLanguage(Language::kJapanese);
+  Options english;
+  EXPECT_EQ(ParseArguments({"--lang=en"}, no_list, &english), "no PATH given");
+  EXPECT_EQ(ParseArguments({"--lang", "de", "a"}, no_list, &english), "--lang needs en or ja, not 'de'");
+  SetLanguage(Language::kEnglish);
+  Options missing;
+  EXPECT_EQ(ParseArguments({"a", "--lang"}, no_list, &missing), "--lang needs en or ja");
+  EXPECT_FALSE(missing.language_given);
+  // A list is read once the options are known: its errors are in --lang's
+  // language even when --lang comes after it.
+  auto nul_list = [](const std::string&, ListForm) { return ListFile{true, std::string("a\n\0b\n", 5), ""}; };
+  Options listed;
+  EXPECT_EQ(ParseArguments({"@z", "--lang", "ja"}, nul_list, &listed),
+            SayIn(Language::kJapanese, Msg::kListWrong, {"z", TextIn(Language::kJapanese, Msg::kListHoldsNul)}));
+  EXPECT_EQ(CurrentLanguage(), Language::kJapanese);
+  SetLanguage(Language::kEnglish);
+}
+
+// The first of LC_ALL, LC_MESSAGES, LANG that is set and not empty.
+TEST(Catalog, UserLanguageFromTheEnvironment) {
+  struct Case {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    Language expected;
+  } cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", Language::kJapanese},
+      {"", "", "ja_JP.UTF-8", Language::kJapanese},
+      {nullptr, "C", "ja_JP.UTF-8", Language::kEnglish},
+      {"ja_JP.UTF-8", "C", "C", Language::kJapanese},
+      {"", "ja_JP.eucJP", "en_US.UTF-8", Language::kJapanese},
+      {nullptr, nullptr, nullptr, Language::kEnglish},
+  };
+  for (const Case& c : cases) {
+    auto put = [](const char* name, const char* value) {
+      if (value == nullptr) {
+        unsetenv(name);
+      } else {
+        setenv(name, value, 1);
+      }
+    };
+    put("LC_ALL", c.all);
+    put("LC_MESSAGES", c.messages);
+    put("LANG", c.lang);
+    EXPECT_EQ(UserLanguage(), c.expected) << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-")
+                                          << " " << (c.lang ? c.lang : "-");
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", "C", 1);
+}
+
+}  // namespace
