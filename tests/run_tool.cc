@@ -262,6 +262,7 @@ RunResult ToolRun::Finish() {
 WaitingRun::WaitingRun(const std::string& dir, const std::string& script,
                        const RunOptions& options) {
   const std::string path = dir + "/" + script;
+  fifo_path_ = path;
   EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
   EXPECT_EQ(chmod(path.c_str(), 0666), 0);  // whoever the run is
   // Held open for writing, the FIFO neither blocks the run's open nor ends
@@ -275,9 +276,38 @@ WaitingRun::~WaitingRun() {
   if (fifo_ >= 0) close(fifo_);
 }
 
+namespace {
+
+// Whether a process other than this one holds the file at path open: its
+// descriptors under /proc name the same file.
+bool OpenElsewhere(const std::string& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return false;
+  const std::string self = std::to_string(getpid());
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = process.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    std::error_code fd_error;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fd_error)) {
+      struct stat held;
+      if (stat(fd.path().c_str(), &held) == 0 && held.st_dev == file.st_dev && held.st_ino == file.st_ino) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The report's start comes before the run opens its script: a test that
+// changes the folder once it sees the start must also see the script open,
+// or on a busy machine its change may come first.
 bool WaitingRun::WaitForStart(const std::string& report, const std::string& start_entry) {
   return WaitUntil([&] {
-    return PathExists(report) && ReadBytes(report).compare(0, start_entry.size(), start_entry) == 0;
+    return PathExists(report) && ReadBytes(report).compare(0, start_entry.size(), start_entry) == 0 &&
+           OpenElsewhere(fifo_path_);
   });
 }
 

@@ -155,14 +155,15 @@ class WaitingRun {
   WaitingRun(const WaitingRun&) = delete;
   WaitingRun& operator=(const WaitingRun&) = delete;
 
-  // Waits until the file at report starts with start_entry; false if it
-  // does not within 20 seconds.
+  // Waits until the file at report starts with start_entry and the run
+  // holds its script open; false if that does not come within 20 seconds.
   bool WaitForStart(const std::string& report, const std::string& start_entry);
   // Writes the script's bytes, ends it and waits for the run's end.
   RunResult Feed(const std::string& bytes);
 
  private:
   int fifo_ = -1;
+  std::string fifo_path_;
   std::unique_ptr<ToolRun> run_;
 };
 
