@@ -15,6 +15,8 @@ game writes COUNT realistic scripts of about 100 KB each into FOLDER, each
 from its own seed, as a whole game's scripts would lie in one folder.
 The same arguments always give the same bytes.
 """
+import argparse
+import math
 import os
 import random
 import sys
@@ -109,11 +111,31 @@ def game(count, folder):
             f.write(b"".join(data))
 
 
+KINDS = ("realistic", "realistic-lf", "zerobytes", "faulty", "longlines")
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter,
+                                     usage="%(prog)s KIND SIZE_MB OUT | %(prog)s game COUNT FOLDER")
+    parser.add_argument("kind", choices=KINDS + ("game",), help="the kind of script, or game")
+    parser.add_argument("amount", metavar="SIZE_MB|COUNT", help="the script's size in MB, or game's count of scripts")
+    parser.add_argument("out", metavar="OUT|FOLDER", help="the script to write, or game's folder")
+    args = parser.parse_args()
+    try:
+        args.amount = int(args.amount) if args.kind == "game" else float(args.amount)
+    except ValueError:
+        parser.error(f"{'COUNT' if args.kind == 'game' else 'SIZE_MB'} is not a number: {args.amount}")
+    if not (args.amount > 0 and math.isfinite(args.amount)):
+        parser.error(f"{'COUNT' if args.kind == 'game' else 'SIZE_MB'} must be a finite number more than 0")
+    return args
+
+
 def main():
-    if sys.argv[1] == "game":
-        game(int(sys.argv[2]), sys.argv[3])
+    args = parse_args()
+    if args.kind == "game":
+        game(args.amount, args.out)
         return
-    kind, size_mb, out = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+    kind, size_mb, out = args.kind, args.amount, args.out
     lines = {"realistic": realistic, "realistic-lf": realistic, "zerobytes": zerobytes,
              "faulty": faulty, "longlines": longlines}[kind]
     line_end = "\n" if kind == "realistic-lf" else "\r\n"
@@ -133,4 +155,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except OSError as error:
+        sys.exit(f"gen_script.py: {error}")

@@ -90,6 +90,11 @@ def main():
     parser.add_argument("--size-mb", type=int, default=10, help="the script's size in MB (default 10)")
     parser.add_argument("--changes", type=int, default=20, help="changes to time (default 20)")
     args = parser.parse_args()
+    if args.size_mb < 1 or args.changes < 1:
+        parser.error("--size-mb and --changes must be at least 1")
+    if not os.access(args.server, os.X_OK) or os.path.isdir(args.server):
+        parser.error(f"no such program: {args.server} (build it with cmake --build --preset default, or name it "
+                     "with --server)")
 
     text, sjis_size = make_text(args.size_mb)
     size = len(text.encode("utf-8"))
@@ -136,4 +141,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except OSError as error:
+        sys.exit(f"lsp_bench.py: {error}")

@@ -113,12 +113,9 @@ std::map<std::string, Findings> ListedFindings(const std::string& console) {
   return listed;
 }
 
-TEST(AllInProcess, RandomScriptsListAndReportAsScencheckDoes) {
-  // Under Wine each scencheck run costs a tenth of a second, and under the
-  // sanitizers each check some ten times its cost: what they look for shows
-  // on fewer scripts.
-  const bool sanitized = UnderAddressSanitizer() || UnderThreadSanitizer();
-  const int count = OnWindowsLeg() ? 150 : sanitized ? 300 : 3000;
+// count random scripts in one folder: scencheck-all lists what each report
+// says, and scencheck run on each alone writes the same report.
+void CheckRandomScriptsAsScencheckDoes(int count) {
   TempDir dir;
   std::mt19937 rng(20251220);
   std::vector<std::pair<std::string, std::string>> files;
@@ -143,11 +140,22 @@ TEST(AllInProcess, RandomScriptsListAndReportAsScencheckDoes) {
     if (OnWindowsLeg()) walked[1] = '\\';
     ASSERT_EQ(RunScencheck(dir.path(), {ToolArgument(walked)}).status, 0);
     EXPECT_EQ(ReadBytes(dir / report_name), report) << testing::PrintToString(script);
-    if (HasFailure()) return;
+    if (testing::Test::HasFailure()) return;
   }
   // Both kinds occur, or the comparison shows little.
   EXPECT_GT(with_findings, count / 4);
   EXPECT_LT(with_findings, count);
+}
+
+// Under Wine each scencheck run costs a tenth of a second: 30 scripts there.
+TEST(AllInProcess, RandomScriptsListAndReportAsScencheckDoes) {
+  CheckRandomScriptsAsScencheckDoes(OnWindowsLeg() ? 30 : 300);
+}
+
+// The same on ten times the scripts, for the rare script the smaller run
+// misses; tens of seconds, so labelled slow.
+TEST(AllInProcessSlow, ManyRandomScriptsListAndReportAsScencheckDoes) {
+  CheckRandomScriptsAsScencheckDoes(OnWindowsLeg() ? 150 : 3000);
 }
 
 // Every name, size, time and content hash under a folder, folders too.
