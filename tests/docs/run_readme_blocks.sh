@@ -10,9 +10,9 @@ src=$1
 work=$2
 
 rm -rf "$work"
-mkdir -p "$work/home" "$work/blocks"
-# The checkout as a clone holds it: no build folders, nothing ignored.
-tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work" -xf - --one-top-level=src
+mkdir -p "$work/home" "$work/blocks" "$work/src"
+# The checkout as a clone holds it: no build folders.
+tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/src" -xf -
 
 # One file a block, and its expected status in BLOCK.status.
 awk -v dir="$work/blocks" '
