@@ -27,7 +27,14 @@ page_options() {
     sed -E 's/^Fl /-/; s/\\-/-/g' | sort -u
 }
 
-# help_options_in_page EXE PAGE: the same options, no more, no fewer.
+# The options of a Markdown guide's option table: "| `-j N`, `--jobs N` | ...".
+guide_options() {
+  grep -E '^\| `-' "$1" | sed -E 's/^\| ([^|]*)\|.*/\1/' |
+    grep -oE -- '`--?[a-z0-9][a-z-]*' | tr -d '`' | sort -u
+}
+
+# help_options_in_page EXE PAGE [GUIDE...]: the same options, no more, no
+# fewer, in the page and in each guide's option table.
 help_options_in_page() {
   help=$(help_options "$1")
   page=$(page_options "$2")
@@ -36,6 +43,14 @@ help_options_in_page() {
 $help
 the page lists:
 $page"
+  shift 2
+  for guide in "$@"; do
+    listed=$(guide_options "$guide")
+    [ "$help" = "$listed" ] || fail "--help lists:
+$help
+$guide lists:
+$listed"
+  done
 }
 
 # pack WORK BUILD CPACK: the .deb and the tar.gz from BUILD, as a release
