@@ -71,9 +71,6 @@ const Rule kOtherRules[] = {
     {kCodeNotMended, "NotMended", "--fix left a fault or a script as it was", Level::kWarning},
     {kCodeMended, "Mended", "--fix mended a fault", Level::kNote},
 };
-const char* const kFaultNames[] = {"FullWidthCommentMark", "BlankLineBeforeCommand", "FullWidthCommandMark",
-                                   "CommandNotAtLineStart"};
-constexpr std::size_t kFaultCount = sizeof kFaults / sizeof kFaults[0];
 
 Json RuleJson(const Rule& rule) {
   return Json{{"id", rule.id},
@@ -156,7 +153,7 @@ std::string JsonSummary(const Totals& totals) {
 std::string SarifHead(const char* version, const std::string& current_folder) {
   Json rules = Json::array();
   for (std::size_t i = 0; i < kFaultCount; ++i) {
-    rules.push_back(RuleJson(Rule{kFaults[i].code, kFaultNames[i], kFaults[i].utf8, LevelOf(kFaults[i].severity)}));
+    rules.push_back(RuleJson(Rule{kFaults[i].code, kFaults[i].name, kFaults[i].utf8, LevelOf(kFaults[i].severity)}));
   }
   std::transform(std::begin(kOtherRules), std::end(kOtherRules), std::back_inserter(rules), RuleJson);
   Json root = {{"description", {{"text", "the folder scencheck-all ran in"}}}};
