@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(Mend(script, chunk, std::string::npos, &plan, &mended), "the mend failed");
   int left[4] = {};
   for (const MendNote& note : plan.notes) {
-    if (note.left != nullptr) ++left[static_cast<int>(note.fault)];
+    if (note.left != MendLeft::kMended) ++left[static_cast<int>(note.fault)];
   }
   int found[4] = {};
   for (const ModelFault& f : ModelScript(mended).faults) ++found[static_cast<int>(f.fault)];

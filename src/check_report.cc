@@ -60,12 +60,12 @@ int CloseEntry(int handle, int held) { return handle == held ? 1 : CloseOutput(h
 
 }  // namespace
 
-int ScenarioCheck::LoseEntry() {
+int CheckReportFile::LoseEntry() {
   WriteErrorFlag = 1;
   return 0;
 }
 
-int ScenarioCheck::MakeCheckFile(DeleteResult deleted) {
+int CheckReportFile::MakeCheckFile(DeleteResult deleted) {
   ReleaseCheckFile();
   ReportFile file;
   bool made = false;
@@ -78,27 +78,27 @@ int ScenarioCheck::MakeCheckFile(DeleteResult deleted) {
     (void)CloseOutput(handle);
     return 0;
   }
-  held_report_ = handle;
+  held_ = handle;
   held_file_ = file;
   return 1;
 }
 
-void ScenarioCheck::ReleaseCheckFile() {
-  if (held_report_ < 0) return;
+void CheckReportFile::ReleaseCheckFile() {
+  if (held_ < 0) return;
   // Every entry was written whole before the run went on, through a handle
   // of its own or, on Windows, this one; its close can lose nothing.
-  (void)CloseOutput(held_report_);
-  held_report_ = -1;
+  (void)CloseOutput(held_);
+  held_ = -1;
 }
 
-int ScenarioCheck::WriteCheck(const char* label, const char* text) {
-  if (held_report_ < 0) return LoseEntry();
+int CheckReportFile::WriteCheck(const char* label, const char* text) {
+  if (held_ < 0) return LoseEntry();
   ReportFile file;
   EntryWriter writer;
-  writer.handle = OpenReportEntry(held_report_, held_file_, CheckFilePath, &file);
+  writer.handle = OpenReportEntry(held_, held_file_, CheckFilePath, &file);
   if (writer.handle < 0) return LoseEntry();
   if (!IsSameFile(file, held_file_) || file.read_only) {
-    (void)CloseEntry(writer.handle, held_report_);
+    (void)CloseEntry(writer.handle, held_);
     return LoseEntry();
   }
   writer.ok = 1;
@@ -110,10 +110,10 @@ int ScenarioCheck::WriteCheck(const char* label, const char* text) {
     PutText(&writer, "\n");
   }
   FlushEntry(&writer);
-  if (!CloseEntry(writer.handle, held_report_)) writer.ok = 0;
+  if (!CloseEntry(writer.handle, held_)) writer.ok = 0;
   if (writer.ok) return 1;
   // Half an entry would read as a whole one: take back what went in. The
   // held handle is on the same file and still open.
-  (void)TruncateReport(held_report_, file.size);
+  (void)TruncateReport(held_, file.size);
   return LoseEntry();
 }

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <string_view>
 
+#include "check_report.h"
 #include "faults.h"
 #include "line_reader.h"
+#include "line_rules.h"
 #include "platform.h"
 #include "run_state.h"
 
@@ -63,8 +65,8 @@ class ScenarioCheck {
  public:
   // Both may be null; they must outlive the check's runs.
   explicit ScenarioCheck(const CheckEcho* echo = nullptr, FindingSink* sink = nullptr) noexcept;
-  // Does not let a report go: Run does, and whoever calls MakeCheckFile
-  // calls ReleaseCheckFile.
+  // Does not let a report go: Run does, and whoever calls Report()'s
+  // MakeCheckFile calls its ReleaseCheckFile.
   ~ScenarioCheck();
   ScenarioCheck(const ScenarioCheck&) = delete;
   ScenarioCheck& operator=(const ScenarioCheck&) = delete;
@@ -78,40 +80,33 @@ class ScenarioCheck {
   int Run(const char* path, CheckReport report, ReadBytesFn read = nullptr, void* source = nullptr);
 
   CheckFailure Failure() const { return failure_; }
-  bool EntriesLost() const { return WriteErrorFlag != 0; }
+  bool EntriesLost() const { return report_.WriteErrorFlag != 0; }
 
   // The parts of a run, each as scencheck always had them.
-  // Checks the script at path; 0 when no path is given, it cannot be
-  // opened, or a read fails part way.
-  int ReadSce(const char* path);
   // Checks the script that read delivers from source, or without read the
-  // file at path; the path is shown either way.
+  // file at path; the path is shown either way. Returns 1 when it was read
+  // to its end, whatever faults it holds; 0 when no path is given, the file
+  // cannot be opened, or a read fails part way, with the reason printed
+  // through the echo and kept in Failure().
   int ReadSce(const char* path, ReadBytesFn read, void* source);
   // Checks every line read from source: 1 at its end, 0 after a read error.
   int ScanLines(ReadBytesFn read, void* source);
   // Readies the rules for a new script.
   void StartLineRules();
-  // The three stages on one line, numbered `number` in the report, and the
-  // line record after a fault; see line_rules.h for the results.
+  // The rules on one line, numbered `number` in the report, with its entry
+  // and line record after a fault. Returns kRuleClaimed for a comment, a
+  // blank line or a command in its place, kRuleFault after a fault, and
+  // kRuleNone for a line no rule claims.
   int CheckLine(std::string_view line, unsigned long long number);
-  int CheckComment(std::string_view line);
-  int CheckBlank(std::string_view line);
-  int CheckCommand(std::string_view line);
 
-  // The report at CheckFilePath: see check_report.h.
-  int MakeCheckFile(DeleteResult deleted);
-  void ReleaseCheckFile();
-  int WriteCheck(const char* label, const char* text);
+  // The report this check writes, when it writes one.
+  CheckReportFile& Report() { return report_; }
 
   // 1 once a WORNING or ERROR entry was found in this run.
   int ErrorFlag = 0;
-  // 1 once a report entry could not be written in this run.
-  int WriteErrorFlag = 0;
   // 1 while the last line that counts for the blank-line rule was blank.
   // Comment lines do not count.
   int BlankFlag = 0;
-  // The report's path; set before the first entry.
-  char CheckFilePath[kPathSize] = {};
   // Pieces read by the last scan: the report's numbering.
   unsigned long long LineCount = 0;
 
@@ -119,20 +114,15 @@ class ScenarioCheck {
   void Print(const char* text);
   // CheckLine for a line that is not plain.
   int CheckRuleLine(std::string_view line, unsigned long long number);
-  int LoseEntry();
-  int ReportFault(FaultKind fault, std::size_t begin, std::size_t end);
+  void ReportFault(FaultKind fault, const LineClass& place, std::string_view line, unsigned long long number);
   void WriteLineRecord(unsigned long long number, std::string_view line);
-  void EmitFinding(unsigned long long number);
-  int CheckBlankBeforeCommand(std::string_view line);
+  void EmitFinding(FaultKind fault, std::size_t begin, std::size_t end, unsigned long long number);
 
   const CheckEcho* echo_;
   FindingSink* sink_;
   bool writes_report_ = true;
   CheckFailure failure_ = CheckFailure::kNone;
-  // The file this run made, held open and locked from its start to its
-  // end, so that its identity cannot pass to another file meanwhile.
-  int held_report_ = -1;
-  ReportFile held_file_ = {};
+  CheckReportFile report_;
   // Where the scan stands, for the findings: the editor line and piece of
   // the line being checked, the blank run before it, the fault pending.
   // Kept only when a sink takes the findings.
@@ -140,7 +130,6 @@ class ScenarioCheck {
   unsigned long long piece_ = 0;
   unsigned long long blank_first_ = 0;
   unsigned long long blank_last_ = 0;
-  Finding pending_ = {};
   // The reader's block, too large for a stack; the reader itself is a
   // local of the scan. Taken from malloc, not new, so that scencheck links
   // no C++ runtime library; null if none was to be had.

@@ -18,13 +18,26 @@
 
 namespace {
 
-using CheckReportTest = ReportTest;
-
-void PointReportAt(ScenarioCheck* check, const std::string& path) {
-  check->ReleaseCheckFile();
+void PointReportAt(CheckReportFile* report, const std::string& path) {
+  report->ReleaseCheckFile();
   ASSERT_LT(path.size(), kPathSize);
-  std::memcpy(check->CheckFilePath, path.c_str(), path.size() + 1);
+  std::memcpy(report->CheckFilePath, path.c_str(), path.size() + 1);
 }
+
+// A report made anew in a fresh folder, as a run's start makes it.
+class CheckReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PointReportAt(&report_, ReportPath());
+    ASSERT_EQ(report_.MakeCheckFile(DeleteResult::kAbsent), 1);
+  }
+  void TearDown() override { report_.ReleaseCheckFile(); }
+  std::string ReportPath() const { return dir_ / "report_check.txt"; }
+  std::string Report() const { return PathExists(ReportPath()) ? ReadBytes(ReportPath()) : std::string(); }
+
+  TempDir dir_;
+  CheckReportFile report_;
+};
 
 // What another handle on the report would get: an exclusive lock, taken
 // without waiting. Returns the descriptor that holds it, or -1.
@@ -61,27 +74,27 @@ TEST_F(CheckReportTest, EntryForms) {
       {"a\nb", "c\nd", "a\nb：c\nd\n"},
   };
   for (const auto& c : cases) {
-    check_.ReleaseCheckFile();
-    ASSERT_EQ(check_.MakeCheckFile(DeleteFilePath(check_.CheckFilePath)), 1);
+    report_.ReleaseCheckFile();
+    ASSERT_EQ(report_.MakeCheckFile(DeleteFilePath(report_.CheckFilePath)), 1);
     std::string label = c.label != nullptr ? Sjis(c.label) : "";
     std::string text = c.text != nullptr ? Sjis(c.text) : "";
-    EXPECT_EQ(check_.WriteCheck(c.label != nullptr ? label.c_str() : nullptr,
+    EXPECT_EQ(report_.WriteCheck(c.label != nullptr ? label.c_str() : nullptr,
                          c.text != nullptr ? text.c_str() : nullptr),
               1);
     EXPECT_EQ(Report(), ReportBytes(c.report)) << c.report;
   }
-  EXPECT_EQ(check_.WriteErrorFlag, 0);
+  EXPECT_EQ(report_.WriteErrorFlag, 0);
 }
 
 TEST_F(CheckReportTest, LoneCrIsWrittenAsItIs) {
-  check_.WriteCheck("x", "a\rb\r");
+  report_.WriteCheck("x", "a\rb\r");
   EXPECT_EQ(Report(), "x\x81\x46" "a\rb\r\r\n");
 }
 
 TEST_F(CheckReportTest, EntriesAreAppended) {
-  check_.WriteCheck("A", nullptr);
-  check_.WriteCheck("B", "t");
-  check_.WriteCheck("C", "u");
+  report_.WriteCheck("A", nullptr);
+  report_.WriteCheck("B", "t");
+  report_.WriteCheck("C", "u");
   EXPECT_EQ(Report(), ReportBytes("AB：t\nC：u\n"));
 }
 
@@ -89,7 +102,7 @@ TEST_F(CheckReportTest, LongEntryIsWrittenWhole) {
   // Line feeds at every position of the writer's buffer.
   std::string label;
   for (int i = 0; i < 3000; ++i) label += (i % 7 == 0) ? "\n" : "abc";
-  ASSERT_EQ(check_.WriteCheck(label.c_str(), "t"), 1);
+  ASSERT_EQ(report_.WriteCheck(label.c_str(), "t"), 1);
   EXPECT_EQ(Report(), WithCrLf(label) + "\x81\x46t\r\n");
 }
 
@@ -171,20 +184,20 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartTest : public testing::TestWithParam<StartCase> {
  protected:
-  void TearDown() override { check_.ReleaseCheckFile(); }
-  ScenarioCheck check_;
+  void TearDown() override { report_.ReleaseCheckFile(); }
+  CheckReportFile report_;
 };
 
 TEST_P(StartTest, MakesTheReportOnlyWhereItMay) {
   const StartCase& c = GetParam();
   TempDir dir;
   int keep_open = c.setup(dir);
-  PointReportAt(&check_, dir / "r_check.txt");
-  check_.WriteErrorFlag = 0;
+  PointReportAt(&report_, dir / "r_check.txt");
+  report_.WriteErrorFlag = 0;
 
-  EXPECT_EQ(check_.MakeCheckFile(c.deleted), c.made ? 1 : 0);
-  EXPECT_EQ(check_.WriteCheck("L", "T"), c.made ? 1 : 0);
-  EXPECT_EQ(check_.WriteErrorFlag, c.made ? 0 : 1);
+  EXPECT_EQ(report_.MakeCheckFile(c.deleted), c.made ? 1 : 0);
+  EXPECT_EQ(report_.WriteCheck("L", "T"), c.made ? 1 : 0);
+  EXPECT_EQ(report_.WriteErrorFlag, c.made ? 0 : 1);
   if (*c.watched != '\0') ExpectFile(dir / c.watched, c.watched_bytes);
   if (keep_open >= 0) {
     char byte;
@@ -198,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(AtThePath, StartTest, testing::ValuesIn(kStartCases),
 
 TEST_F(CheckReportTest, LockIsHeldForTheWholeRun) {
   EXPECT_EQ(TakeLock(ReportPath()), -1) << "the run's lock was not held";
-  check_.ReleaseCheckFile();
+  report_.ReleaseCheckFile();
   int other = TakeLock(ReportPath());
   EXPECT_GE(other, 0) << "the lock outlived the run";
   if (other >= 0) close(other);
@@ -206,12 +219,12 @@ TEST_F(CheckReportTest, LockIsHeldForTheWholeRun) {
 
 TEST_F(CheckReportTest, LockedOldReportIsNeitherEmptiedNorWritten) {
   // Another run holds the old report that this run cannot delete.
-  check_.ReleaseCheckFile();
+  report_.ReleaseCheckFile();
   WriteBytes(ReportPath(), "theirs\r\n");
   int other = TakeLock(ReportPath());
   ASSERT_GE(other, 0);
-  EXPECT_EQ(check_.MakeCheckFile(DeleteResult::kRefused), 0);
-  EXPECT_EQ(check_.WriteCheck("L", "T"), 0);
+  EXPECT_EQ(report_.MakeCheckFile(DeleteResult::kRefused), 0);
+  EXPECT_EQ(report_.WriteCheck("L", "T"), 0);
   EXPECT_EQ(Report(), "theirs\r\n");
   close(other);
 }
@@ -258,23 +271,23 @@ void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
 
 class SwapTest : public testing::TestWithParam<SwapCase> {
  protected:
-  void TearDown() override { check_.ReleaseCheckFile(); }
-  ScenarioCheck check_;
+  void TearDown() override { report_.ReleaseCheckFile(); }
+  CheckReportFile report_;
 };
 
 TEST_P(SwapTest, LaterEntriesGoNowhere) {
   const SwapCase& c = GetParam();
   TempDir dir;
   MakeDirectory(dir / "d");
-  PointReportAt(&check_, dir / "d/r_check.txt");
-  check_.WriteErrorFlag = 0;
-  ASSERT_EQ(check_.MakeCheckFile(DeleteResult::kAbsent), 1);
-  ASSERT_EQ(check_.WriteCheck("A", "t"), 1);
+  PointReportAt(&report_, dir / "d/r_check.txt");
+  report_.WriteErrorFlag = 0;
+  ASSERT_EQ(report_.MakeCheckFile(DeleteResult::kAbsent), 1);
+  ASSERT_EQ(report_.WriteCheck("A", "t"), 1);
 
   c.swap(dir);
 
-  EXPECT_EQ(check_.WriteCheck("B", "u"), 0);
-  EXPECT_EQ(check_.WriteErrorFlag, 1);
+  EXPECT_EQ(report_.WriteCheck("B", "u"), 0);
+  EXPECT_EQ(report_.WriteErrorFlag, 1);
   ExpectFile(dir / c.watched, c.watched_bytes);
 }
 

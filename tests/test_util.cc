@@ -143,12 +143,13 @@ void DeepTree::MakeFolder(const std::string& name) const {
 void ReportTest::SetUp() {
   std::string path = ReportPath();
   ASSERT_LT(path.size(), kPathSize);
-  std::memcpy(check_.CheckFilePath, path.c_str(), path.size() + 1);
+  CheckReportFile& report = check_.Report();
+  std::memcpy(report.CheckFilePath, path.c_str(), path.size() + 1);
   check_.StartLineRules();
-  ASSERT_EQ(check_.MakeCheckFile(DeleteResult::kAbsent), 1);
+  ASSERT_EQ(report.MakeCheckFile(DeleteResult::kAbsent), 1);
 }
 
-void ReportTest::TearDown() { check_.ReleaseCheckFile(); }
+void ReportTest::TearDown() { check_.Report().ReleaseCheckFile(); }
 
 std::string ReportTest::Report() const {
   return PathExists(ReportPath()) ? ReadBytes(ReportPath()) : std::string();

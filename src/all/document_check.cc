@@ -296,7 +296,7 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
   // command (a ＃ before which the check saw no command).
   std::vector<unsigned long long> removal_commands;
   for (const MendNote& note : plan.notes) {
-    if (note.fault == FaultKind::kBlankBeforeCommand && note.left == nullptr) {
+    if (note.fault == FaultKind::kBlankBeforeCommand && note.left == MendLeft::kMended) {
       removal_commands.push_back(note.line);
     }
   }

@@ -7,48 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "catalog.h"
-#include "messages.h"
-#include "text.h"
+#include "line_rules.h"
 
 namespace {
 
-constexpr char kCommentMark = '/';
-constexpr char kCommandMark = '#';
-constexpr char kFullWidthCommentMark[] = "\x81\x5e";  // ／
-constexpr char kFullWidthCommandMark[] = "\x81\x94";  // ＃
-
-
-// What the check makes of a line, its rules asked in their order.
-enum class LineKind {
-  kComment,
-  kCommentFullWidth,
-  kBlank,
-  kCommand,
-  kCommandFullWidth,
-  kCommandNotAtStart,
-  kOther,
-};
-
-LineKind Classify(std::string_view text) {
-  if (StartsWith(text, kCommentMark)) return LineKind::kComment;
-  if (StartsWith(text, kFullWidthCommentMark)) return LineKind::kCommentFullWidth;
-  if (FirstToken(text, " \n") == std::string_view::npos) return LineKind::kBlank;
-  if (StartsWith(text, kCommandMark)) return LineKind::kCommand;
-  if (StartsWith(text, kFullWidthCommandMark)) return LineKind::kCommandFullWidth;
-  std::size_t token = FirstToken(text, " ");
-  if (token != std::string_view::npos && text[token] == kCommandMark) {
-    return LineKind::kCommandNotAtStart;
-  }
-  return LineKind::kOther;
-}
-
-MendFault FaultOf(LineKind kind) {
-  switch (kind) {
-    case LineKind::kCommentFullWidth: return MendFault::kCommentFullWidth;
-    case LineKind::kCommandFullWidth: return MendFault::kCommandFullWidth;
-    default: return MendFault::kCommandNotAtStart;
-  }
+// The mark fault a line's start shows, as the check finds it.
+FaultKind MarkFaultOf(LineKind kind) {
+  FaultKind fault = FaultKind::kCommandNotAtStart;
+  (void)LineFault(kind, false, &fault);
+  return fault;
 }
 
 bool EndsLine(std::string_view bytes) { return !bytes.empty() && bytes.back() == '\n'; }
@@ -92,20 +59,21 @@ class MarkStage {
   unsigned long long consumed() const { return consumed_; }
 
  private:
+  // Each kind says what its start becomes: a new kind of line fails to
+  // compile here until it does.
   void MendStart(std::string_view text) {
-    LineKind kind = Classify(text);
-    std::size_t spaces = 0;
-    if (kind == LineKind::kCommentFullWidth) {
-      bytes_.replace(0, 2, 1, kCommentMark);
-    } else if (kind == LineKind::kCommandFullWidth) {
-      bytes_.replace(0, 2, 1, kCommandMark);
-    } else if (kind == LineKind::kCommandNotAtStart) {
-      spaces = FirstToken(text, " ");
-      bytes_.erase(0, spaces);
-    } else {
-      return;
+    const LineClass place = ClassifyLine(text);
+    switch (place.kind) {
+      case LineKind::kCommentFullWidth: bytes_.replace(place.begin, place.end, 1, kCommentMark); break;
+      case LineKind::kCommandFullWidth: bytes_.replace(place.begin, place.end, 1, kCommandMark); break;
+      case LineKind::kCommandNotAtStart: bytes_.erase(place.begin, place.end); break;
+      case LineKind::kComment:
+      case LineKind::kBlank:
+      case LineKind::kCommand:
+      case LineKind::kOther: return;
     }
-    if (marks_ != nullptr) marks_->push_back({line_, FaultOf(kind), spaces});
+    const std::size_t spaces = place.kind == LineKind::kCommandNotAtStart ? place.end : 0;
+    if (marks_ != nullptr) marks_->push_back({line_, MarkFaultOf(place.kind), spaces});
   }
 
   std::unique_ptr<LineReader> reader_;  // its block is large
@@ -171,7 +139,7 @@ class MarkedReader {
     if (got <= 0) return got == 0 ? 0 : -1;
     unsigned long long taken = 0;
     RawLine(*reader_, line, &raw_, &taken);
-    *piece = {Classify(line.text), raw_, line.text.size() < line.size, line_start_, line_, index_++};
+    *piece = {ClassifyLine(line.text).kind, raw_, line.text.size() < line.size, line_start_, line_, index_++};
     line_start_ = EndsLine(raw_);
     if (line_start_) ++line_;
     return 1;
@@ -195,7 +163,7 @@ struct BlankRun {
   bool open = false;
   unsigned long long first = 0;
   unsigned long long last = 0;
-  const char* left = nullptr;  // why these blank lines cannot go
+  MendLeft left = MendLeft::kMended;  // why these blank lines cannot go
 };
 
 class Planner {
@@ -206,8 +174,8 @@ class Planner {
     bool blank = p.kind == LineKind::kBlank;
     if (p.starts_line) line_blank_ = true;
     // A blank piece goes only with the whole line it is part of.
-    if (run_.open && !blank && !p.starts_line && line_blank_ && run_.left == nullptr) {
-      run_.left = Text(Msg::kBlankInLongLine);
+    if (run_.open && !blank && !p.starts_line && line_blank_ && run_.left == MendLeft::kMended) {
+      run_.left = MendLeft::kBlankInLongLine;
     }
     switch (p.kind) {
       case LineKind::kComment:
@@ -215,7 +183,7 @@ class Planner {
       case LineKind::kCommentFullWidth:
       case LineKind::kCommandFullWidth:
       case LineKind::kCommandNotAtStart:
-        found_.push_back({p.line, FaultOf(p.kind), Text(Msg::kInsideLongLine)});
+        found_.push_back({p.line, MarkFaultOf(p.kind), MendLeft::kInsideLongLine});
         break;
       case LineKind::kBlank:
         TakeBlank(p);
@@ -234,7 +202,7 @@ class Planner {
   void Finish() {
     std::vector<MendNote> marks(plan_->marks.size());
     std::transform(plan_->marks.begin(), plan_->marks.end(), marks.begin(),
-                   [](const MendMark& m) { return MendNote{m.line, m.fault, nullptr}; });
+                   [](const MendMark& m) { return MendNote{m.line, m.fault, MendLeft::kMended}; });
     plan_->notes.resize(marks.size() + found_.size());
     std::merge(marks.begin(), marks.end(), found_.begin(), found_.end(), plan_->notes.begin(),
                [](const MendNote& a, const MendNote& b) { return a.line < b.line; });
@@ -242,19 +210,19 @@ class Planner {
 
  private:
   void TakeBlank(const Piece& p) {
-    if (!run_.open) run_ = {true, p.index, p.index, nullptr};
+    if (!run_.open) run_ = {true, p.index, p.index, MendLeft::kMended};
     run_.last = p.index;
-    if (run_.left != nullptr) return;
+    if (run_.left != MendLeft::kMended) return;
     if (p.zero) {
-      run_.left = Text(Msg::kBlankWithZero);
+      run_.left = MendLeft::kBlankWithZero;
     } else if (!line_blank_) {
-      run_.left = Text(Msg::kBlankInLongLine);
+      run_.left = MendLeft::kBlankInLongLine;
     }
   }
 
   void TakeCommandAfterBlank(const Piece& p) {
-    const char* left = p.starts_line ? run_.left : Text(Msg::kInsideLongLine);
-    if (left == nullptr) plan_->removals.emplace_back(run_.first, run_.last);
+    const MendLeft left = p.starts_line ? run_.left : MendLeft::kInsideLongLine;
+    if (left == MendLeft::kMended) plan_->removals.emplace_back(run_.first, run_.last);
     found_.push_back({p.line, MendFault::kBlankBeforeCommand, left});
     run_.open = false;
   }
@@ -289,12 +257,17 @@ struct MarkBytes {
   std::string after;
 };
 
+// Each fault says what its mark was and is: a new fault fails to compile
+// here until it does.
 MarkBytes BytesOf(const MendMark& mark) {
   switch (mark.fault) {
-    case MendFault::kCommentFullWidth: return {kFullWidthCommentMark, std::string(1, kCommentMark)};
-    case MendFault::kCommandFullWidth: return {kFullWidthCommandMark, std::string(1, kCommandMark)};
-    default: return {std::string(mark.spaces, ' ') + kCommandMark, std::string(1, kCommandMark)};
+    case FaultKind::kCommentFullWidth: return {kFullWidthCommentMark, std::string(1, kCommentMark)};
+    case FaultKind::kCommandFullWidth: return {kFullWidthCommandMark, std::string(1, kCommandMark)};
+    case FaultKind::kCommandNotAtStart:
+      return {std::string(mark.spaces, ' ') + kCommandMark, std::string(1, kCommandMark)};
+    case FaultKind::kBlankBeforeCommand: break;  // lines removed, no mark
   }
+  return {};
 }
 
 // The bytes from a 0x1A on are no part of what the check reads; they stay.
@@ -384,4 +357,3 @@ std::uint64_t ByteHash::Value() const {
   return h;
 }
 
-const char* MendFaultText(MendFault fault) { return FaultOf(fault).utf8; }

@@ -22,10 +22,18 @@
 // The mend's faults are the check's.
 using MendFault = FaultKind;
 
+// Why a fault was left as it was.
+enum class MendLeft {
+  kMended,           // it was not: the mend mends it
+  kInsideLongLine,   // it lies in a line read in pieces, past its first
+  kBlankInLongLine,  // the blank line is part of a longer line
+  kBlankWithZero,    // the blank line holds a zero byte, which the check reads as its end
+};
+
 struct MendNote {
   unsigned long long line;  // the line an editor shows, in the script before mending
   MendFault fault;
-  const char* left;         // nullptr when mended, else why it was left
+  MendLeft left;
 };
 
 // A mark mended at a line start: what stood there, and what stands now.
@@ -100,8 +108,5 @@ class ByteHash {
   char tail_[kBlock] = {};
   std::size_t tail_size_ = 0;
 };
-
-// The fault's text as the check's output gives it, in UTF-8.
-const char* MendFaultText(MendFault fault);
 
 #endif  // SCENCHECK_ALL_MEND_H_

@@ -89,6 +89,17 @@ void EmitFindings(RecordSink* sink, const ScriptTask& task, unsigned long long* 
   }
 }
 
+// Why the mend left a fault, in words.
+std::string LeftText(MendLeft left) {
+  switch (left) {
+    case MendLeft::kMended: break;
+    case MendLeft::kInsideLongLine: return Text(Msg::kInsideLongLine);
+    case MendLeft::kBlankInLongLine: return Text(Msg::kBlankInLongLine);
+    case MendLeft::kBlankWithZero: return Text(Msg::kBlankWithZero);
+  }
+  return "";
+}
+
 // The mend's lines: each fault mended, each left and why, or why the
 // script was not mended at all.
 void EmitMend(RecordSink* sink, const ScriptTask& task, Totals* totals) {
@@ -101,11 +112,11 @@ void EmitMend(RecordSink* sink, const ScriptTask& task, Totals* totals) {
   }
   unsigned long long mended = 0;
   for (const MendNote& note : mend.plan.notes) {
-    if (note.left != nullptr) {
+    if (note.left != MendLeft::kMended) {
       Line(sink, RecordKind::kNotMended, path, note.line, Severity::kWarning, kCodeNotMended,
-           Say(Msg::kFaultNotMended, {MendFaultText(note.fault), note.left}));
+           Say(Msg::kFaultNotMended, {FaultOf(note.fault).utf8, LeftText(note.left)}));
     } else if (mend.mended) {
-      sink->Put(Record{RecordKind::kMended, path, note.line, Level::kNote, kCodeMended, MendFaultText(note.fault)});
+      sink->Put(Record{RecordKind::kMended, path, note.line, Level::kNote, kCodeMended, FaultOf(note.fault).utf8});
       ++mended;
     }
   }

@@ -85,7 +85,7 @@ std::string Notes(const MendPlan& plan) {
     const char kinds[] = "CBHI";
     if (!out.empty()) out += ' ';
     out += std::to_string(n.line) + ":" + kinds[static_cast<int>(n.fault)];
-    if (n.left != nullptr) out += '!';
+    if (n.left != MendLeft::kMended) out += '!';
   }
   return out;
 }
@@ -287,7 +287,7 @@ TEST(Mend, RandomScriptsAgreeWithTheCheck) {
     // The check of the mended script finds just the faults left, kind by kind.
     int left[4] = {};
     for (const MendNote& n : m.plan.notes) {
-      if (n.left != nullptr) ++left[static_cast<int>(n.fault)];
+      if (n.left != MendLeft::kMended) ++left[static_cast<int>(n.fault)];
     }
     int found[4] = {};
     for (const ModelFault& f : ModelScript(m.bytes).faults) ++found[static_cast<int>(f.fault)];

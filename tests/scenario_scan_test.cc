@@ -2,7 +2,7 @@
 // echo against the plain second reading, where long runs of CR LF lines go
 // out straight from the reader's block, across block ends and mixed with
 // lines that must be copied.
-#include "scenario_scan.h"
+#include "scenario_check.h"
 
 #include <gtest/gtest.h>
 
