@@ -1,5 +1,6 @@
-// The line rules as the scan applies them: what one line writes and what it
-// leaves of the blank-line state, and how lines in a row play together.
+// The line rules, each in a table of its own: what the rules make of one
+// line, what the check then writes and leaves of the blank-line state, how
+// lines in a row play together, and that the fast path agrees with them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,47 +14,70 @@ namespace {
 
 
 struct LineCase {
-  const char* line;    // UTF-8; the scan sees it in CP932
+  const char* line;    // UTF-8; the rules see it in CP932
+  LineKind kind;       // what the rules make of it on their own
   int blank_before;
   int result;          // of the stage that decides the line
   std::string entry;   // the rule's entry, or "" for none
   int blank_after;
 };
 
-const LineCase kLineCases[] = {
+// Each rule's table holds the lines it claims and, beside them, the lines
+// just outside it that it must leave to the rules after it.
+const LineCase kCommentRule[] = {
     // Comments leave the blank-line state alone.
-    {"/ comment\n", 1, kRuleClaimed, "", 1},
-    {"//\n", 0, kRuleClaimed, "", 0},
-    {"/", 1, kRuleClaimed, "", 1},
-    {"a/", 1, kRuleNone, "", 0},
-    {"／コメント\n", 1, kRuleFault, kFullWidthComment, 1},
-    {"／コメント\n", 0, kRuleFault, kFullWidthComment, 0},
-    // Blank lines.
-    {"\n", 0, kRuleClaimed, "", 1},
-    {"", 0, kRuleClaimed, "", 1},
-    {"   \n", 0, kRuleClaimed, "", 1},
-    {" \n \n", 0, kRuleClaimed, "", 1},
-    {"\t\n", 1, kRuleNone, "", 0},
-    {"　\n", 1, kRuleNone, "", 0},
-    {"\r", 1, kRuleNone, "", 0},
-    // Command lines.
-    {"#cmd arg\n", 0, kRuleClaimed, "", 0},
-    {"#cmd arg\n", 1, kRuleFault, kBlankError, 0},
-    {"#\n", 1, kRuleFault, kBlankError, 0},
-    {"#", 1, kRuleFault, kBlankError, 0},
-    {"#＃ text after the mark is not examined\n", 0, kRuleClaimed, "", 0},
-    {"＃cmd\n", 1, kRuleFault, kFullWidthCommand, 1},
-    {"＃cmd\n", 0, kRuleFault, kFullWidthCommand, 0},
-    {"  #cmd\n", 1, kRuleFault, kNotAtStart, 1},
-    {" #\n", 0, kRuleFault, kNotAtStart, 0},
-    // Other lines clear the blank-line state.
-    {"\t#cmd\n", 1, kRuleNone, "", 0},
-    {"　#cmd\n", 1, kRuleNone, "", 0},
-    {"  ＃cmd\n", 1, kRuleNone, "", 0},
-    {"x #y\n", 1, kRuleNone, "", 0},
-    {"  /indented comment\n", 1, kRuleNone, "", 0},
-    {"  ／\n", 1, kRuleNone, "", 0},
-    {"「台詞です」\n", 1, kRuleNone, "", 0},
+    {"/ comment\n", LineKind::kComment, 1, kRuleClaimed, "", 1},
+    {"//\n", LineKind::kComment, 0, kRuleClaimed, "", 0},
+    {"/", LineKind::kComment, 1, kRuleClaimed, "", 1},
+    {"/#cmd\n", LineKind::kComment, 1, kRuleClaimed, "", 1},
+    {"a/", LineKind::kOther, 1, kRuleNone, "", 0},
+    {"  /indented comment\n", LineKind::kOther, 1, kRuleNone, "", 0},
+};
+
+const LineCase kFullWidthCommentRule[] = {
+    {"／コメント\n", LineKind::kCommentFullWidth, 1, kRuleFault, kFullWidthComment, 1},
+    {"／コメント\n", LineKind::kCommentFullWidth, 0, kRuleFault, kFullWidthComment, 0},
+    {"／", LineKind::kCommentFullWidth, 0, kRuleFault, kFullWidthComment, 0},
+    {"  ／\n", LineKind::kOther, 1, kRuleNone, "", 0},
+    {"x／\n", LineKind::kOther, 1, kRuleNone, "", 0},
+};
+
+const LineCase kBlankRule[] = {
+    {"\n", LineKind::kBlank, 0, kRuleClaimed, "", 1},
+    {"", LineKind::kBlank, 0, kRuleClaimed, "", 1},
+    {"   \n", LineKind::kBlank, 0, kRuleClaimed, "", 1},
+    {" \n \n", LineKind::kBlank, 0, kRuleClaimed, "", 1},
+    {"\t\n", LineKind::kOther, 1, kRuleNone, "", 0},
+    {"　\n", LineKind::kOther, 1, kRuleNone, "", 0},
+    {"\r", LineKind::kOther, 1, kRuleNone, "", 0},
+};
+
+const LineCase kCommandRule[] = {
+    {"#cmd arg\n", LineKind::kCommand, 0, kRuleClaimed, "", 0},
+    {"#＃ text after the mark is not examined\n", LineKind::kCommand, 0, kRuleClaimed, "", 0},
+    {"x #y\n", LineKind::kOther, 1, kRuleNone, "", 0},
+    {"「台詞です」\n", LineKind::kOther, 1, kRuleNone, "", 0},
+};
+
+const LineCase kBlankBeforeCommandRule[] = {
+    {"#cmd arg\n", LineKind::kCommand, 1, kRuleFault, kBlankError, 0},
+    {"#\n", LineKind::kCommand, 1, kRuleFault, kBlankError, 0},
+    {"#", LineKind::kCommand, 1, kRuleFault, kBlankError, 0},
+};
+
+const LineCase kFullWidthCommandRule[] = {
+    {"＃cmd\n", LineKind::kCommandFullWidth, 1, kRuleFault, kFullWidthCommand, 1},
+    {"＃cmd\n", LineKind::kCommandFullWidth, 0, kRuleFault, kFullWidthCommand, 0},
+    {"  ＃cmd\n", LineKind::kOther, 1, kRuleNone, "", 0},
+};
+
+const LineCase kCommandNotAtStartRule[] = {
+    {"  #cmd\n", LineKind::kCommandNotAtStart, 1, kRuleFault, kNotAtStart, 1},
+    {" #\n", LineKind::kCommandNotAtStart, 0, kRuleFault, kNotAtStart, 0},
+    // Only spaces count as indentation.
+    {"\t#cmd\n", LineKind::kOther, 1, kRuleNone, "", 0},
+    {" \t#cmd\n", LineKind::kOther, 1, kRuleNone, "", 0},
+    {"　#cmd\n", LineKind::kOther, 1, kRuleNone, "", 0},
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -62,6 +86,7 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 
 class LineRuleTest : public ReportTest, public testing::WithParamInterface<LineCase> {};
 
+// The whole check of the line, its fast path first, as the scan runs it.
 TEST_P(LineRuleTest, EntryAndBlankState) {
   const LineCase& c = GetParam();
   std::string line = Sjis(c.line);
@@ -74,7 +99,43 @@ TEST_P(LineRuleTest, EntryAndBlankState) {
   EXPECT_EQ(check_.ErrorFlag, c.entry.empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineRuleTest, testing::ValuesIn(kLineCases));
+// The rules alone, which the mend and the editor ask: no fast path stands
+// before them here.
+TEST_P(LineRuleTest, KindAsTheMendSeesIt) {
+  const LineCase& c = GetParam();
+  const LineClass place = ClassifyLine(Sjis(c.line));
+  EXPECT_EQ(place.kind, c.kind);
+  EXPECT_EQ(BlankAfter(place.kind, c.blank_before != 0), c.blank_after != 0);
+  FaultKind fault;
+  EXPECT_EQ(LineFault(place.kind, c.blank_before != 0, &fault), !c.entry.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommentRule, LineRuleTest, testing::ValuesIn(kCommentRule));
+INSTANTIATE_TEST_SUITE_P(FullWidthCommentRule, LineRuleTest, testing::ValuesIn(kFullWidthCommentRule));
+INSTANTIATE_TEST_SUITE_P(BlankRule, LineRuleTest, testing::ValuesIn(kBlankRule));
+INSTANTIATE_TEST_SUITE_P(CommandRule, LineRuleTest, testing::ValuesIn(kCommandRule));
+INSTANTIATE_TEST_SUITE_P(BlankBeforeCommandRule, LineRuleTest, testing::ValuesIn(kBlankBeforeCommandRule));
+INSTANTIATE_TEST_SUITE_P(FullWidthCommandRule, LineRuleTest, testing::ValuesIn(kFullWidthCommandRule));
+INSTANTIATE_TEST_SUITE_P(CommandNotAtStartRule, LineRuleTest, testing::ValuesIn(kCommandNotAtStartRule));
+
+// The fast path may call a line plain only where the rules claim nothing:
+// every first byte, and every second byte after the marks' lead byte, with
+// tails that would make a rule's line of it.
+TEST(FastPath, CallsPlainOnlyWhatNoRuleClaims) {
+  const char* const tails[] = {"", "\n", "x\n", " ", "#", " #cmd\n", "/", "\x81\x94"};
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      if (second >= 0 && first != 0x81) break;
+      std::string start(1, static_cast<char>(first));
+      if (second >= 0) start += static_cast<char>(second);
+      for (const char* tail : tails) {
+        const std::string line = start + tail;
+        if (!IsPlainLine(line)) continue;
+        ASSERT_EQ(ClassifyLine(line).kind, LineKind::kOther) << testing::PrintToString(line);
+      }
+    }
+  }
+}
 
 struct SequenceCase {
   const char* script;  // UTF-8 lines
@@ -117,7 +178,7 @@ TEST_P(SequenceTest, LinesInARow) {
   EXPECT_EQ(Report(), ReportBytes(GetParam().report)) << GetParam().script;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, SequenceTest, testing::ValuesIn(kSequences));
+INSTANTIATE_TEST_SUITE_P(BlankLineState, SequenceTest, testing::ValuesIn(kSequences));
 
 TEST_F(ReportTest, LineNumbersAre64Bit) {
   check_.CheckLine("\x81\x5e", 5000000000ULL);

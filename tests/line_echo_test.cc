@@ -1,7 +1,7 @@
-// The scan as a whole on scripts read through a fake source: its console
-// echo against the plain second reading, where long runs of CR LF lines go
-// out straight from the reader's block, across block ends and mixed with
-// lines that must be copied.
+// The console's echo of the lines, through the scan of scripts read from a
+// fake source, against the plain second reading: long runs of CR LF lines
+// go out straight from the reader's block, across block ends and mixed
+// with lines that must be copied.
 #include "scenario_check.h"
 
 #include <gtest/gtest.h>
