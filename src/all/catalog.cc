@@ -45,37 +45,41 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "使い方: scencheck-all [オプション] PATH...\n"
      "   または: scencheck-all --lsp\n"
      "PATH の中のシナリオスクリプトをすべて scencheck と同じようにチェックして、\n"
-     "見つけたものを一覧にします。各スクリプトのレポートは scencheck と同じく\n"
+     "指摘を一覧にします。各スクリプトのレポートは、scencheck と同じく\n"
      "スクリプトの隣に書きます。\n"
-     "PATH はスクリプトかフォルダー（中まですべてたどります）。@FILE は FILE から\n"
-     "PATH を一行に一つずつ読みます（@- は標準入力から）。一覧は空でもかまいません。\n"
+     "PATH はスクリプトかフォルダーです。フォルダーは中まですべてたどります。\n"
+     "@FILE は FILE から PATH を一行に一つずつ読みます（@- なら標準入力から）。\n"
+     "一覧は空でもかまいません。\n"
      "\n"
-     "  -j, --jobs N       同時に走らせるチェックの数（既定: コアの数。コア一つに\n"
-     "                     4 まで。それより多くてもコアを待つだけです）\n"
-     "      --ext LIST     フォルダーの中でスクリプトとみなす拡張子、コンマ区切り\n"
-     "                     （既定 .txt。大文字と小文字は区別しません）\n"
-     "      --format FMT   gnu（PATH:LINE: error: TEXT、既定）、github（GitHub\n"
-     "                     Actions のワークフローコマンド。$GITHUB_STEP_SUMMARY が\n"
-     "                     あればそこに表も）、json（JSON Lines、指摘一つに\n"
-     "                     オブジェクト一つ、最後に集計）、sarif（SARIF 2.1.0 の\n"
-     "                     ログ一つ。集計は標準エラーへ）のどれか\n"
+     "  -j, --jobs N       同時に実行するチェックの数。既定はコアの数、上限は\n"
+     "                     コア一つにつき 4 です（それ以上はコアを待つだけです）\n"
+     "      --ext LIST     フォルダーの中でスクリプトとみなす拡張子をコンマ区切りで\n"
+     "                     指定します（既定: .txt。大文字と小文字は区別しません）\n"
+     "      --format FMT   出力の形式。次のどれかです:\n"
+     "                     gnu     PATH:LINE: error: TEXT の行（既定）\n"
+     "                     github  GitHub Actions のワークフローコマンド。\n"
+     "                             $GITHUB_STEP_SUMMARY があればそこに表も書きます\n"
+     "                     json    JSON Lines。指摘一つにオブジェクト一つ、最後に集計\n"
+     "                     sarif   SARIF 2.1.0 のログ一つ。集計は標準エラー出力へ\n"
      "      --fix          四つの誤りをその場で修正します: 行頭の全角の ／ や ＃、\n"
-     "                     # の前の半角スペース、コマンドの前の空行。そのあと修正した\n"
-     "                     スクリプトをもう一度チェックします\n"
-     "      --diff         スクリプトは書き換えず、--fix が変える内容を unified\n"
-     "                     diff で標準出力に示します。指摘と集計は標準エラーへ\n"
-     "      --no-reports   スクリプトの隣のレポートを書かず、消さず、ロックもせず\n"
-     "                     一覧だけにします。--fix では修正したスクリプトだけ変わります\n"
-     "  -0, --null         @FILE の一覧は NUL 区切り（git ls-files -z や find -print0\n"
-     "                     が書く形）\n"
-     "      --lsp          標準入出力で Language Server Protocol を提供します: エディターで\n"
-     "                     開いたスクリプトを入力のたびにチェックします。レポートは書きません\n"
+     "                     # の前の半角スペース、コマンドの前の空白行。そのあと\n"
+     "                     修正したスクリプトをもう一度チェックします\n"
+     "      --diff         スクリプトは書き換えず、--fix で変わる内容を unified diff\n"
+     "                     として標準出力に示します。指摘と集計は標準エラー出力へ\n"
+     "      --no-reports   スクリプトの隣のレポートを書かず、消さず、ロックもせず、\n"
+     "                     一覧だけにします。--fix では修正したスクリプトだけが\n"
+     "                     変わります\n"
+     "  -0, --null         @FILE の一覧を NUL 区切りで読みます。git ls-files -z や\n"
+     "                     find -print0 が書く形です\n"
+     "      --lsp          標準入出力で Language Server Protocol のサーバーになり、\n"
+     "                     エディターで開いたスクリプトを入力のたびにチェックします。\n"
+     "                     レポートは書きません\n"
      "      --lang LANG    メッセージの言語、en か ja（既定: ユーザーの言語）\n"
      "  -h, --help         このヘルプを表示して終了します\n"
      "      --version      バージョンを表示して終了します\n"
      "\n"
-     "終了ステータス: 0 すべてチェックでき指摘なし。1 指摘あり。\n"
-     "2 チェックできなかったスクリプトや PATH がある、または使い方の誤り。\n"
+     "終了コード: 0 すべてチェックでき、指摘なし。1 指摘あり。\n"
+     "2 チェックできなかったスクリプトや PATH がある、または使い方が正しくない。\n"
      "--fix では、1 は修正のあとにも指摘が残ったことを表します。\n"},
     {Msg::kUsageError,
      "{1} (see --help)",
@@ -91,7 +95,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "{1} には数を指定してください"},
     {Msg::kNeedsJobCount,
      "{1} needs a number from 1 to 9999, not '{2}'",
-     "{1} には 1 から 9999 までの数を指定してください（'{2}' は不可）"},
+     "{1} には '{2}' ではなく 1 から 9999 までの数を指定してください"},
     {Msg::kExtNeedsList,
      "--ext needs a list",
      "--ext には拡張子の一覧を指定してください"},
@@ -103,7 +107,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "--format には gnu、github、json、sarif のどれかを指定してください"},
     {Msg::kFormatNeedsNot,
      "--format needs gnu, github, json or sarif, not '{1}'",
-     "--format には gnu、github、json、sarif のどれかを指定してください（'{1}' は不可）"},
+     "--format には '{1}' ではなく gnu、github、json、sarif のどれかを指定してください"},
     {Msg::kSarifWithDiff,
      "--format sarif cannot be given with --diff",
      "--format sarif は --diff と一緒に指定できません"},
@@ -112,7 +116,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "--lang には en か ja を指定してください"},
     {Msg::kLangNeedsNot,
      "--lang needs en or ja, not '{1}'",
-     "--lang には en か ja を指定してください（'{1}' は不可）"},
+     "--lang には '{1}' ではなく en か ja を指定してください"},
     {Msg::kLspNoPath,
      "--lsp takes no PATH",
      "--lsp には PATH を指定できません"},
@@ -130,7 +134,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "正しい UTF-16 ではありません"},
     {Msg::kListHoldsNul,
      "holds a NUL byte (give -0 for a NUL-separated list)",
-     "NUL バイトを含みます（NUL 区切りの一覧には -0 を指定してください）"},
+     "NUL バイトを含みます。NUL 区切りの一覧なら -0 を指定してください"},
     {Msg::kListTooLong,
      "longer than {1} MiB",
      "{1} MiB を超えています"},
@@ -156,8 +160,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "| File | Line | Severity | Code | Message |",
      "| ファイル | 行 | 重大度 | コード | メッセージ |"},
     {Msg::kRowsLeftOut,
-     "{1} more rows left out: GitHub shows at most 1 MiB of a step's summary. The log lists them"
-     " all.",
+     "{1} more rows left out: GitHub shows at most 1 MiB of a step's summary. The log lists them all.",
      "ほかの {1} 行は省きました: GitHub がステップの概要に表示するのは 1 MiB までです。"
      "ログにはすべて出ています。"},
     {Msg::kKeyPrompt,
@@ -201,7 +204,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "このフォルダーにはスクリプトがありません"},
     {Msg::kNameHoldsZero,
      "the name holds a zero byte",
-     "名前にゼロのバイトが含まれています"},
+     "名前に NUL バイトが含まれています"},
     {Msg::kNameNotInCodePage,
      "the name cannot be held by the code page",
      "名前をこのコードページで表せません"},
@@ -219,35 +222,36 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "レポートのパスが 259 バイトを超えます"},
     {Msg::kEntriesLost,
      "report entries were lost",
-     "レポートの記録の一部が失われました"},
+     "レポートの項目の一部が失われました"},
     {Msg::kAndEntriesLost,
      "{1}; report entries were lost",
-     "{1}。レポートの記録の一部が失われました"},
+     "{1}。レポートの項目の一部が失われました"},
     {Msg::kSkippedReport,
      "skipped: a check report, not a script",
-     "飛ばしました: スクリプトではなくチェックのレポートです"},
+     "飛ばしました: スクリプトではなくレポートです"},
     {Msg::kSharesReport,
      "shares one report, {1}, with {2}; only this check's report remains",
-     "{2} とレポート {1} を共有しています。残るのはこのチェックのレポートだけです"},
+     "{2} とレポート {1} を共有しています。残るのはこのスクリプトのレポートだけです"},
     {Msg::kUtf8Bom,
-     "starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), without one; its check c"
-     "annot be trusted",
+     "starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), without one;"
+     " its check cannot be trusted",
      "UTF-8 の BOM で始まっています: BOM なしの Shift-JIS（ANSI）で保存してください。"
-     "このチェックは当てになりません"},
+     "チェックの結果は信頼できません"},
     {Msg::kLooksUtf8,
      "looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted",
-     "UTF-8 で保存されているようです: Shift-JIS（ANSI）で保存してください。このチェックは当てになりません"},
+     "UTF-8 で保存されているようです: Shift-JIS（ANSI）で保存してください。チェックの結果は信頼できません"},
     {Msg::kNotShiftJis,
      "holds bytes that are not Shift-JIS, first on line {1}; its check cannot be trusted",
-     "Shift-JIS でないバイトがあります（最初は {1} 行目）。このチェックは当てになりません"},
+     "Shift-JIS でないバイトがあります（最初は {1} 行目）。チェックの結果は信頼できません"},
     {Msg::kSummary,
      "{1} scripts checked, {2} with findings, {3} findings, {4} not checked",
-     "チェック {1} 件、指摘のあるスクリプト {2} 件、指摘 {3} 件、チェックできなかったもの {4} 件"},
+     "チェックしたスクリプト {1} 件、指摘のあるスクリプト {2} 件、指摘 {3} 件、"
+     "チェックできなかったもの {4} 件"},
     {Msg::kMendSummary,
-     "{1} scripts checked, {2} scripts mended, {3} faults mended, {4} with findings, {5} finding"
-     "s left, {6} not checked",
-     "チェック {1} 件、修正したスクリプト {2} 件、修正した誤り {3} 件、指摘のあるスクリプト {4} 件、"
-     "残った指摘 {5} 件、チェックできなかったもの {6} 件"},
+     "{1} scripts checked, {2} scripts mended, {3} faults mended, {4} with findings, {5} findings left,"
+     " {6} not checked",
+     "チェックしたスクリプト {1} 件、修正したスクリプト {2} 件、修正した誤り {3} 件、"
+     "指摘のあるスクリプト {4} 件、残った指摘 {5} 件、チェックできなかったもの {6} 件"},
     {Msg::kNotMended,
      "not mended: {1}",
      "修正していません: {1}"},
@@ -259,13 +263,13 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "1022 バイトを超える行の中です"},
     {Msg::kBlankInLongLine,
      "the blank line before it is part of a longer line",
-     "前の空行が長い行の一部です"},
+     "前の空白行が長い行の一部です"},
     {Msg::kBlankWithZero,
      "the blank line before it holds a zero byte",
-     "前の空行にゼロのバイトが含まれています"},
+     "前の空白行に NUL バイトが含まれています"},
     {Msg::kNotSavedShiftJis,
      "it is not saved as Shift-JIS (see the warning above)",
-     "Shift-JIS で保存されていません（上の警告を参照）"},
+     "上の警告のとおり Shift-JIS で保存されていません"},
     {Msg::kChangedWhileMended,
      "the script changed while it was being mended",
      "修正の途中でスクリプトが変わりました"},
@@ -301,7 +305,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "拡張属性 {1} を読めません: {2}"},
     {Msg::kAttributeNotCopied,
      "its extended attribute {1} cannot be copied: {2}",
-     "拡張属性 {1} を写せません: {2}"},
+     "拡張属性 {1} をコピーできません: {2}"},
     {Msg::kNotCp932,
      "this character cannot be saved as Shift-JIS (code page 932)",
      "この文字は Shift-JIS（コードページ 932）で保存できません"},
@@ -310,10 +314,10 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "ここではテキストを Shift-JIS（コードページ 932）に変換できません: チェックしていません"},
     {Msg::kRelatedBlank,
      "a blank line before the command",
-     "コマンドの前の空行"},
+     "コマンドの前の空白行"},
     {Msg::kFixAll,
      "Mend every fault scencheck-all --fix mends",
-     "scencheck-all --fix が直す誤りをすべて修正"},
+     "scencheck-all --fix と同じく誤りをすべて修正"},
     {Msg::kFixOne,
      "Mend: {1}",
      "修正: {1}"},
@@ -352,15 +356,15 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "メッセージ"},
     {Msg::kBadRange,
      "a change whose range ends before it starts, left out: {1}",
-     "範囲の終わりが始まりより前の変更を除きました: {1}"},
+     "範囲の終わりが始まりより前にある変更を省きました: {1}"},
     {Msg::kNotOpen,
      "a change to a document that is not open: {1}",
      "開かれていない文書への変更です: {1}"},
     {Msg::kTooManyChanges,
-     "changes that would take far longer to follow than the text is long; close and open the document "
-     "again to have it checked: {1}",
-     "変更の追跡に文書の長さよりはるかに長くかかるため追うのをやめました。文書を閉じて開き直すと、"
-     "もう一度チェックします: {1}"},
+     "changes that would take far longer to follow than the text is long;"
+     " close and open the document again to have it checked: {1}",
+     "変更を反映するのに文書の長さに比べて時間がかかりすぎるため、変更を追うのをやめました。"
+     "文書を閉じて開き直すと、もう一度チェックします: {1}"},
     {Msg::kParamsNotObject,
      "not an object",
      "オブジェクトではありません"},
