@@ -44,6 +44,36 @@ bool HasWords(const std::string& text) {
   return false;
 }
 
+// The columns a terminal gives a character: two for the East Asian wide and
+// fullwidth ones, one for the rest.
+int ColumnsOf(char32_t c) {
+  static const struct {
+    char32_t first, last;
+  } kWide[] = {{0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+               {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+               {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x20000, 0x3FFFD}};
+  for (const auto& range : kWide) {
+    if (c >= range.first && c <= range.last) return 2;
+  }
+  return 1;
+}
+
+// The columns a line of UTF-8 takes on a terminal.
+int ColumnsOfLine(const std::string& line) {
+  int columns = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    auto lead = static_cast<unsigned char>(line[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < line.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+    }
+    columns += ColumnsOf(c);
+    i += length;
+  }
+  return columns;
+}
+
 TEST(Catalog, EveryMessageHasBothFormsWithTheSamePlaceholders) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(Msg::kCount); ++i) {
     const CatalogRow& row = kCatalog[i];
@@ -64,6 +94,28 @@ TEST(Catalog, EveryMessageHasBothFormsWithTheSamePlaceholders) {
     std::set<std::string> numbers(placeholders.begin(), placeholders.end());
     std::size_t n = 0;
     for (const std::string& p : numbers) EXPECT_EQ(p, "{" + std::to_string(++n) + "}");
+  }
+}
+
+// --help fits a terminal of 80 columns in both languages, a kana or kanji
+// taking two of them.
+TEST(Catalog, UsageLinesFitEightyColumns) {
+  struct Case {
+    const char* line;
+    int columns;
+  };
+  const Case measures[] = {
+      {"--help", 6}, {"使い方", 6}, {"ＯＫ！", 6}, {"ｶﾅ", 2}, {"（既定: .txt）", 14}, {"é", 1},
+  };
+  for (const Case& c : measures) EXPECT_EQ(ColumnsOfLine(c.line), c.columns) << c.line;
+  for (Language language : {Language::kEnglish, Language::kJapanese}) {
+    std::string usage = TextIn(language, Msg::kUsage);
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = usage.substr(start, end - start);
+      EXPECT_LE(ColumnsOfLine(line), 80) << line;
+    }
+    EXPECT_EQ(start, usage.size()) << "the usage ends with a line feed";
   }
 }
 
