@@ -139,7 +139,7 @@ json CodeActions(LspClient* client, long long id, const std::string& uri, const 
   return client->WaitForResponse(id);
 }
 
-TEST(Lsp, InitializeNegotiatesThePositionEncoding) {
+TEST(LspServer, InitializeNegotiatesThePositionEncoding) {
   struct Case {
     json offered;
     const char* expected;
@@ -163,7 +163,7 @@ TEST(Lsp, InitializeNegotiatesThePositionEncoding) {
   }
 }
 
-TEST(Lsp, AnswersByTheStateOfTheServer) {
+TEST(LspServer, AnswersByTheStateOfTheServer) {
   LspClient client;
   client.Request(7, "textDocument/codeAction", json::object());
   EXPECT_EQ(client.WaitForResponse(7)["error"]["code"], -32002);
@@ -186,7 +186,7 @@ TEST(Lsp, AnswersByTheStateOfTheServer) {
   EXPECT_EQ(client.WaitForExit(), 0);
 }
 
-TEST(Lsp, ShutdownAndExitSetTheStatus) {
+TEST(LspServer, ShutdownAndExitSetTheStatus) {
   struct Case {
     const char* name;
     bool shutdown;
@@ -209,7 +209,7 @@ TEST(Lsp, ShutdownAndExitSetTheStatus) {
 }
 
 // A client that went away cannot be told: the server ends, not as asked.
-TEST(Lsp, EndsWhenItsOutputCannotBeWritten) {
+TEST(LspServer, EndsWhenItsOutputCannotBeWritten) {
   LspClient client(false);
   client.Request(1, "initialize", {{"capabilities", json::object()}});
   client.Request(2, "shutdown", nullptr);
@@ -217,7 +217,7 @@ TEST(Lsp, EndsWhenItsOutputCannotBeWritten) {
   EXPECT_EQ(client.WaitForExit(), 1);
 }
 
-TEST(Lsp, PublishesTheFindingsOfEachVersion) {
+TEST(LspServer, PublishesTheFindingsOfEachVersion) {
   LspClient client;
   client.Initialize();
   Open(&client, kUri, FaultyScript("\r\n"), 1);
@@ -246,7 +246,7 @@ TEST(Lsp, PublishesTheFindingsOfEachVersion) {
 
 // Edits by range, each making or mending a fault whose line shows where
 // the server put the edit.
-TEST(Lsp, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
+TEST(LspServer, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
   struct Case {
     const char* name;
     std::string text;
@@ -279,7 +279,7 @@ TEST(Lsp, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
 
 // The characters of a line counted as negotiated: a surrogate pair is two
 // UTF-16 units and four UTF-8 ones; half-width kana one and three.
-TEST(Lsp, CountsCharactersInTheNegotiatedEncoding) {
+TEST(LspServer, CountsCharactersInTheNegotiatedEncoding) {
   struct Case {
     const char* encoding;
     unsigned long long emoji;
@@ -307,7 +307,7 @@ TEST(Lsp, CountsCharactersInTheNegotiatedEncoding) {
 
 // The server's own texts follow --lang, else the client's locale, else the
 // user's; the fault texts are scencheck's own in every language.
-TEST(Lsp, SpeaksTheLanguageAsked) {
+TEST(LspServer, SpeaksTheLanguageAsked) {
   // この文字は Shift-JIS（コードページ 932）で保存できません
   const std::string ja_cp932 =
       "\xe3\x81\x93\xe3\x81\xae\xe6\x96\x87\xe5\xad\x97\xe3\x81\xaf Shift-JIS\xef\xbc\x88\xe3\x82\xb3\xe3\x83\xbc"
@@ -339,7 +339,7 @@ TEST(Lsp, SpeaksTheLanguageAsked) {
 
 // Each quick fix, and the mend of the whole, applied by the client to its
 // own copy and checked again.
-TEST(Lsp, QuickFixesAndFixAllMendWhatTheyOffer) {
+TEST(LspServer, QuickFixesAndFixAllMendWhatTheyOffer) {
   for (const std::string eol : {"\n", "\r\n"}) {
     SCOPED_TRACE(eol == "\n" ? "LF" : "CR LF");
     LspClient client;
@@ -374,7 +374,7 @@ TEST(Lsp, QuickFixesAndFixAllMendWhatTheyOffer) {
   }
 }
 
-TEST(Lsp, CodeActionsFollowTheRangeAndTheKindsAsked) {
+TEST(LspServer, CodeActionsFollowTheRangeAndTheKindsAsked) {
   struct Case {
     json only;  // null: absent
     json range;
@@ -404,7 +404,7 @@ TEST(Lsp, CodeActionsFollowTheRangeAndTheKindsAsked) {
 
 // A file: URI's saved bytes: a UTF-8 file's warning comes first, on open
 // and again once it is saved as Shift-JIS.
-TEST(Lsp, WarnsOfTheSavedFilesEncoding) {
+TEST(LspServer, WarnsOfTheSavedFilesEncoding) {
   TempDir dir;
   const std::string name = "a b%.txt";
   const std::string path = dir / name;
@@ -437,7 +437,7 @@ TEST(Lsp, WarnsOfTheSavedFilesEncoding) {
 
 // A file: URI that names no regular file has no saved bytes to warn of,
 // and a FIFO's open would wait for a writer that never comes.
-TEST(Lsp, ReadsNoSavedBytesButAFilesOwn) {
+TEST(LspServer, ReadsNoSavedBytesButAFilesOwn) {
   if (OnWindowsLeg()) GTEST_SKIP() << "a FIFO under Wine is no host FIFO";
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
@@ -453,7 +453,7 @@ TEST(Lsp, ReadsNoSavedBytesButAFilesOwn) {
 
 // Input that is not the protocol: each is said in a log message, skipped,
 // and the next request is answered.
-TEST(Lsp, SkipsMessagesItCannotUse) {
+TEST(LspServer, SkipsMessagesItCannotUse) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -498,7 +498,7 @@ TEST(Lsp, SkipsMessagesItCannotUse) {
 // Changes thrown to and fro across a text cost its size each: past a bound
 // the server stops following them, says so, and drops the document, whose
 // findings go, rather than work on one message for minutes.
-TEST(Lsp, DropsADocumentWhoseChangesCostTooMuch) {
+TEST(LspServer, DropsADocumentWhoseChangesCostTooMuch) {
   LspClient client;
   client.Initialize();
   std::string text;
@@ -523,7 +523,7 @@ TEST(Lsp, DropsADocumentWhoseChangesCostTooMuch) {
   EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 4)), std::vector<std::string>{"SC3"});
 }
 
-TEST(Lsp, TakesAHugeDocument) {
+TEST(LspServer, TakesAHugeDocument) {
   LspClient client;
   client.Initialize();
   std::string text;
@@ -536,7 +536,7 @@ TEST(Lsp, TakesAHugeDocument) {
 }
 
 // Framing that cannot be found again ends the server, after a log message.
-TEST(Lsp, EndsWhenTheFramingIsLost) {
+TEST(LspServer, EndsWhenTheFramingIsLost) {
   struct Case {
     const char* name;
     std::string bytes;
