@@ -1,5 +1,7 @@
 #include "lsp_documents.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "lsp_text.h"
@@ -22,7 +24,8 @@ bool DocumentStore::Close(const std::string& uri) { return documents_.erase(uri)
 std::vector<std::string> DocumentStore::Uris() const {
   std::vector<std::string> uris;
   uris.reserve(documents_.size());
-  for (const auto& entry : documents_) uris.push_back(entry.first);
+  std::transform(documents_.begin(), documents_.end(), std::back_inserter(uris),
+                 [](const auto& entry) { return entry.first; });
   return uris;
 }
 

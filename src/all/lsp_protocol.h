@@ -35,7 +35,9 @@ constexpr char kKindFixAll[] = "source.fixAll.scencheck";
 template <typename T>
 class Parsed {
  public:
-  Parsed(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor): a value is a success
+  // Implicit, as std::optional's: a handler returns its value as it is.
+  // cppcheck-suppress noExplicitConstructor
+  Parsed(T value) : value_(std::move(value)) {}
   static Parsed Problem(std::string what) { return Parsed(std::nullopt, std::move(what)); }
 
   bool ok() const { return value_.has_value(); }

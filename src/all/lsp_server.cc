@@ -105,7 +105,7 @@ void LspServer::Dispatch(Envelope& message) {
   }
 }
 
-void LspServer::Request(const json& id, const std::string& method, json& params) {
+void LspServer::Request(const json& id, const std::string& method, const json& params) {
   if (shutdown_) return RespondError(id, kInvalidRequest, Text(Msg::kShutDown));
   if (!initialized_ && method != kInitialize) {
     return RespondError(id, kServerNotInitialized, Text(Msg::kNotInitialized));
@@ -125,7 +125,7 @@ void LspServer::Request(const json& id, const std::string& method, json& params)
   }
 }
 
-Parsed<json> LspServer::Answer(const std::string& method, json& params) {
+Parsed<json> LspServer::Answer(const std::string& method, const json& params) {
   if (method == kInitialize) {
     Parsed<InitializeParams> read = ParseInitialize(params);
     if (!read.ok()) return Parsed<json>::Problem(read.problem());

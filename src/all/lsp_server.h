@@ -56,11 +56,11 @@ class LspServer {
  private:
   void Unreadable(const nlohmann::json& read_before_error);
   void Dispatch(Envelope& message);
-  void Request(const nlohmann::json& id, const std::string& method, nlohmann::json& params);
+  void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
   void Notification(const std::string& method, nlohmann::json& params);
   // What a handler of a request gives back: its result, or why its params
   // cannot be used (InvalidParams).
-  Parsed<nlohmann::json> Answer(const std::string& method, nlohmann::json& params);
+  Parsed<nlohmann::json> Answer(const std::string& method, const nlohmann::json& params);
   // A notification's handling; why its params cannot be used, or "".
   std::string Notified(const std::string& method, nlohmann::json& params);
 
