@@ -42,6 +42,12 @@ bool Overlaps(const TextRange& a, const TextRange& b) {
 
 std::string NotOpen(const std::string& uri) { return Say(Msg::kNotOpen, {uri}); }
 
+// The params read whole, then handed to handle; or their problem.
+template <typename T, typename Handler>
+std::string WithParams(Parsed<T> read, Handler handle) {
+  return read.ok() ? handle(std::move(*read)) : read.problem();
+}
+
 }  // namespace
 
 bool CheckSavedFileEncoding(const std::string& path, DocumentDiagnostic* warning) {
@@ -155,12 +161,6 @@ void LspServer::Notification(const std::string& method, json& params) {
   } catch (...) {
     Log(kLogError, Say(Msg::kFailedOnBare, {method}));
   }
-}
-
-// The params read whole, then handed to handle; or their problem.
-template <typename T, typename Handler>
-std::string WithParams(Parsed<T> read, Handler handle) {
-  return read.ok() ? handle(std::move(*read)) : read.problem();
 }
 
 std::string LspServer::Notified(const std::string& method, json& params) {
