@@ -225,122 +225,131 @@ class EditSink : public MendSink {
 
 std::size_t PieceStart(const Finding& f) { return static_cast<std::size_t>(f.piece) * kLineMax; }
 
-}  // namespace
-
-DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding, DocumentFixes fixes) {
+// A text code page 932 cannot hold at all: one error, and nothing else.
+DocumentCheck Unconvertible() {
   DocumentCheck result;
-  std::string sjis;
-  std::vector<std::size_t> lost;
-  if (!Utf8ToSjis(utf8_text, &sjis, &lost)) {
-    DocumentDiagnostic d{};
-    d.severity = Severity::kError;
-    d.code = kCodeCp932;
-    d.message = Text(Msg::kNoConversion);
-    result.diagnostics.push_back(d);
-    return result;
-  }
+  DocumentDiagnostic d{};
+  d.severity = Severity::kError;
+  d.code = kCodeCp932;
+  d.message = Text(Msg::kNoConversion);
+  result.diagnostics.push_back(d);
+  return result;
+}
 
+std::vector<Finding> FindFaults(std::string_view sjis) {
   FindingList found;
-  {
-    MemorySource source{sjis, 0};
-    ScenarioCheck check(nullptr, &found);
-    // Nothing but memory is read, and no report is made: the run cannot fail.
-    (void)check.Run(kDocumentName, CheckReport::kNone, ReadMemory, &source);
-  }
+  MemorySource source{sjis, 0};
+  ScenarioCheck check(nullptr, &found);
+  // Nothing but memory is read, and no report is made: the run cannot fail.
+  (void)check.Run(kDocumentName, CheckReport::kNone, ReadMemory, &source);
+  return std::move(found.findings);
+}
 
-  // The mend, planned only when there is something to mend.
-  MendPlan plan;
+// The mend's edits in code page 932 bytes; plan gets the mend's notes.
+std::vector<ByteEdit> MendEdits(std::string_view sjis, MendPlan* plan) {
   EditSink sink;
-  if (fixes == DocumentFixes::kMake && !found.findings.empty()) {
-    MemorySource source{sjis, 0};
-    MendSource from{ReadMemory, SkipMemory, &source};
-    // Memory cannot fail a read; a mend stopped part way would still give
-    // no half a fix.
-    if (PlanMend(from, &plan) && plan.Changes() && !ApplyMend(from, plan, &sink)) sink.edits.clear();
-  }
+  MemorySource source{sjis, 0};
+  MendSource from{ReadMemory, SkipMemory, &source};
+  // Memory cannot fail a read; a mend stopped part way would still give
+  // no half a fix.
+  if (PlanMend(from, plan) && plan->Changes() && !ApplyMend(from, *plan, &sink)) sink.edits.clear();
+  return std::move(sink.edits);
+}
 
-  Requests requests;
-  // The faults and the characters code page 932 lacks, each list in line
-  // order, merged once both are placed.
-  std::vector<DocumentDiagnostic> diagnostics(found.findings.size());
-  std::vector<DocumentDiagnostic> unsaved(lost.size());
-  for (std::size_t i = 0; i < found.findings.size(); ++i) {
-    const Finding& f = found.findings[i];
-    DocumentDiagnostic& d = diagnostics[i];
+// Each finding as a diagnostic, its ranges asked of requests.
+void DescribeFaults(const std::vector<Finding>& findings, std::vector<DocumentDiagnostic>* diagnostics,
+                    Requests* requests) {
+  diagnostics->resize(findings.size());
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    const Finding& f = findings[i];
+    DocumentDiagnostic& d = (*diagnostics)[i];
     const FaultInfo& info = FaultOf(f.fault);
     d.severity = info.severity;
     d.code = info.code;
     d.message = info.utf8;
-    requests.AddRange({f.line - 1, PieceStart(f) + f.begin}, {f.line - 1, PieceStart(f) + f.end}, &d.range);
+    requests->AddRange({f.line - 1, PieceStart(f) + f.begin}, {f.line - 1, PieceStart(f) + f.end}, &d.range);
     if (f.fault == FaultKind::kBlankBeforeCommand && f.blank_first > 0) {
       d.related.resize(1);
-      requests.AddRange({f.blank_first - 1, 0}, {f.blank_last - 1, kLineEnd}, &d.related[0]);
+      requests->AddRange({f.blank_first - 1, 0}, {f.blank_last - 1, kLineEnd}, &d.related[0]);
+    }
+  }
+}
+
+// The mend's edits as the editor's, their ranges asked of requests.
+void DescribeEdits(const std::vector<ByteEdit>& edits, std::vector<TextEdit>* fix_all, Requests* requests) {
+  fix_all->resize(edits.size());
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    requests->AddRange(edits[i].begin, edits[i].end, &(*fix_all)[i].range);
+    (*fix_all)[i].new_text = edits[i].new_text;
+  }
+}
+
+// The diagnostic each edit of the mend belongs to. A mark's edit goes to
+// the finding of its line; a removal to the blank-line finding at its
+// command, else to one whose blank lines hold it, else to the mark that
+// made the command (a ＃ before which the check saw no command).
+class FixOwners {
+ public:
+  FixOwners(const std::vector<Finding>& findings, const MendPlan& plan, std::vector<DocumentDiagnostic>* diagnostics)
+      : findings_(findings), diagnostics_(*diagnostics) {
+    for (const MendNote& note : plan.notes) {
+      if (note.fault == FaultKind::kBlankBeforeCommand && note.left == MendLeft::kMended) removal_commands_.push_back(note.line);
+    }
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      if (findings[i].fault == FaultKind::kBlankBeforeCommand) blank_findings_.push_back(i);
     }
   }
 
-  // The mend's edits, in the editor's positions.
-  result.fix_all.resize(sink.edits.size());
-  for (std::size_t i = 0; i < sink.edits.size(); ++i) {
-    const ByteEdit& e = sink.edits[i];
-    TextEdit& t = result.fix_all[i];
-    requests.AddRange(e.begin, e.end, &t.range);
-    t.new_text = e.new_text;
+  // Edits come in line order, as the findings and their blank runs do.
+  DocumentDiagnostic* Of(const ByteEdit& edit) {
+    unsigned long long line = edit.begin.line + 1;
+    if (!edit.removal) return FindingAt(line, false);
+    while (removal_ < removal_commands_.size() && removal_commands_[removal_] <= line) ++removal_;
+    unsigned long long command = removal_ < removal_commands_.size() ? removal_commands_[removal_] : 0;
+    DocumentDiagnostic* owner = FindingAt(command, true);
+    if (owner == nullptr) owner = BlankRunHolding(line);
+    if (owner == nullptr) owner = FindingAt(command, false);
+    return owner;
   }
 
-  Locator locator({utf8_text, sjis}, encoding);
-  requests.Resolve(&locator);
-
-  // Each edit to the diagnostic of its fault. A mark's edit to the finding
-  // of its line; a removal to the blank-line finding at its command, else
-  // to one whose blank lines hold it, else to the mark that made the
-  // command (a ＃ before which the check saw no command).
-  std::vector<unsigned long long> removal_commands;
-  for (const MendNote& note : plan.notes) {
-    if (note.fault == FaultKind::kBlankBeforeCommand && note.left == MendLeft::kMended) {
-      removal_commands.push_back(note.line);
-    }
-  }
-  const std::vector<Finding>& findings = found.findings;
-  // Findings come in line order, and so do their blank runs.
-  auto finding_at = [&](unsigned long long line, bool blank) -> DocumentDiagnostic* {
-    auto it = std::lower_bound(findings.begin(), findings.end(), line,
+ private:
+  DocumentDiagnostic* FindingAt(unsigned long long line, bool blank) {
+    auto it = std::lower_bound(findings_.begin(), findings_.end(), line,
                                [](const Finding& f, unsigned long long l) { return f.line < l; });
-    for (; it != findings.end() && it->line == line; ++it) {
+    for (; it != findings_.end() && it->line == line; ++it) {
       if (it->piece == 0 && (it->fault == FaultKind::kBlankBeforeCommand) == blank) {
-        return &diagnostics[static_cast<std::size_t>(it - findings.begin())];
+        return &diagnostics_[static_cast<std::size_t>(it - findings_.begin())];
       }
     }
     return nullptr;
-  };
-  std::vector<std::size_t> blank_findings;
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (findings[i].fault == FaultKind::kBlankBeforeCommand) blank_findings.push_back(i);
-  }
-  auto blank_run_holding = [&](unsigned long long line) -> DocumentDiagnostic* {
-    auto it = std::lower_bound(blank_findings.begin(), blank_findings.end(), line,
-                               [&](std::size_t i, unsigned long long l) { return findings[i].blank_last < l; });
-    if (it == blank_findings.end() || findings[*it].blank_first > line) return nullptr;
-    return &diagnostics[*it];
-  };
-  std::size_t removal = 0;
-  for (std::size_t i = 0; i < sink.edits.size(); ++i) {
-    const ByteEdit& e = sink.edits[i];
-    unsigned long long line = e.begin.line + 1;
-    DocumentDiagnostic* owner = nullptr;
-    if (!e.removal) {
-      owner = finding_at(line, false);
-    } else {
-      while (removal < removal_commands.size() && removal_commands[removal] <= line) ++removal;
-      unsigned long long command = removal < removal_commands.size() ? removal_commands[removal] : 0;
-      owner = finding_at(command, true);
-      if (owner == nullptr) owner = blank_run_holding(line);
-      if (owner == nullptr) owner = finding_at(command, false);
-    }
-    if (owner != nullptr) owner->fix.push_back(result.fix_all[i]);
   }
 
-  // Each character code page 932 lacks, where it stands: a walk on from
-  // the last, so that many on one line cost one walk of it.
+  DocumentDiagnostic* BlankRunHolding(unsigned long long line) {
+    auto it = std::lower_bound(blank_findings_.begin(), blank_findings_.end(), line,
+                               [&](std::size_t i, unsigned long long l) { return findings_[i].blank_last < l; });
+    if (it == blank_findings_.end() || findings_[*it].blank_first > line) return nullptr;
+    return &diagnostics_[*it];
+  }
+
+  const std::vector<Finding>& findings_;
+  std::vector<DocumentDiagnostic>& diagnostics_;
+  std::vector<unsigned long long> removal_commands_;
+  std::vector<std::size_t> blank_findings_;
+  std::size_t removal_ = 0;  // the next command a removal may belong to
+};
+
+void AttachFixes(const std::vector<ByteEdit>& edits, const std::vector<TextEdit>& fix_all, FixOwners* owners) {
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    DocumentDiagnostic* owner = owners->Of(edits[i]);
+    if (owner != nullptr) owner->fix.push_back(fix_all[i]);
+  }
+}
+
+// Each character code page 932 lacks, where it stands: a walk on from the
+// last, so that many on one line cost one walk of it.
+std::vector<DocumentDiagnostic> UnsavedCharacters(std::string_view utf8_text, const std::vector<std::size_t>& lost,
+                                                  PositionEncoding encoding) {
+  std::vector<DocumentDiagnostic> unsaved(lost.size());
   std::size_t scanned = 0;  // no line feed before this, since the last line start
   std::size_t u = 0;
   unsigned long long line = 0;
@@ -363,15 +372,48 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
     d.code = kCodeCp932;
     d.message = Text(Msg::kNotCp932);
   }
+  return unsaved;
+}
 
+// Two lists each in line order, as one.
+std::vector<DocumentDiagnostic> InLineOrder(std::vector<DocumentDiagnostic>&& faults,
+                                            std::vector<DocumentDiagnostic>&& unsaved) {
   auto before = [](const DocumentDiagnostic& a, const DocumentDiagnostic& b) {
     return a.range.start.line != b.range.start.line ? a.range.start.line < b.range.start.line
                                                     : a.range.start.character < b.range.start.character;
   };
-  result.diagnostics.reserve(diagnostics.size() + unsaved.size());
-  std::merge(std::make_move_iterator(diagnostics.begin()), std::make_move_iterator(diagnostics.end()),
+  std::vector<DocumentDiagnostic> merged;
+  merged.reserve(faults.size() + unsaved.size());
+  std::merge(std::make_move_iterator(faults.begin()), std::make_move_iterator(faults.end()),
              std::make_move_iterator(unsaved.begin()), std::make_move_iterator(unsaved.end()),
-             std::back_inserter(result.diagnostics), before);
+             std::back_inserter(merged), before);
+  return merged;
+}
+
+}  // namespace
+
+DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding, DocumentFixes fixes) {
+  std::string sjis;
+  std::vector<std::size_t> lost;
+  if (!Utf8ToSjis(utf8_text, &sjis, &lost)) return Unconvertible();
+  std::vector<Finding> findings = FindFaults(sjis);
+  // The mend, planned only when there is something to mend.
+  MendPlan plan;
+  std::vector<ByteEdit> edits;
+  if (fixes == DocumentFixes::kMake && !findings.empty()) edits = MendEdits(sjis, &plan);
+
+  // Every place in code page 932 bytes, turned to the editor's in one walk.
+  DocumentCheck result;
+  std::vector<DocumentDiagnostic> faults;
+  Requests requests;
+  DescribeFaults(findings, &faults, &requests);
+  DescribeEdits(edits, &result.fix_all, &requests);
+  Locator locator({utf8_text, sjis}, encoding);
+  requests.Resolve(&locator);
+
+  FixOwners owners(findings, plan, &faults);
+  AttachFixes(edits, result.fix_all, &owners);
+  result.diagnostics = InLineOrder(std::move(faults), UnsavedCharacters(utf8_text, lost, encoding));
   return result;
 }
 

@@ -87,7 +87,7 @@ bool HandleItem(LspServer* server, Item item) {
       server->Handle(std::move(item.body));
       return !server->Exited();
     case ReadStatus::kTooLarge:
-      server->ReadProblem(item.outcome.problem);
+      server->MessageSkipped(item.outcome.problem);
       return true;
     case ReadStatus::kBroken:
       server->ReadProblem(item.outcome.problem);

@@ -4,19 +4,16 @@
 #ifndef SCENCHECK_ALL_LSP_SERVER_H_
 #define SCENCHECK_ALL_LSP_SERVER_H_
 
-#include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "document_check.h"
-#include "lsp_message.h"
+#include "lsp_documents.h"
+#include "lsp_protocol.h"
 #include "lsp_stream.h"
 #include "lsp_uri.h"
-
-using LspClock = std::chrono::steady_clock;
 
 // Reads the saved file's encoding warning, as CheckSavedEncoding does.
 typedef bool (*SavedEncodingFn)(const std::string& path, DocumentDiagnostic* warning);
@@ -33,8 +30,9 @@ struct ServerSetup {
   bool language_given = false;
 };
 
-// The documents and the protocol's state; every message goes through
-// Handle, and PublishDue sends the findings whose wait is over.
+// The protocol's state and the open documents; every message goes through
+// Handle, which reads it whole into typed values (lsp_protocol) before the
+// handlers act on them, and PublishDue sends the findings whose wait is over.
 class LspServer {
  public:
   LspServer(ByteSink* sink, ServerSetup setup) : sink_(sink), setup_(std::move(setup)) {}
@@ -43,6 +41,8 @@ class LspServer {
   void Handle(std::string body);
   // A message the framing could not deliver.
   void ReadProblem(const std::string& problem);
+  // A message read past unread (too large): whatever it changed is lost.
+  void MessageSkipped(const std::string& problem);
   void PublishDue(LspClock::time_point now);
   // When the next document is due, if any is.
   std::optional<LspClock::time_point> NextDue() const;
@@ -54,36 +54,31 @@ class LspServer {
   bool OutputFailed() const { return output_failed_; }
 
  private:
-  struct Document {
-    std::string text;
-    long long version = 0;
-    std::string path;  // for a file: URI
-    std::optional<DocumentDiagnostic> saved_warning;
-    std::optional<LspClock::time_point> due;
-    bool checked = false;  // check holds the findings of text
-    bool fixed = false;    // and the mend's changes for them
-    LspClock::duration check_took{};  // the last check's time
-    DocumentCheck check;
-  };
-
-  void Dispatch(nlohmann::json& message);
-  // One notification's changes, in order; false when they cost too much to
-  // follow.
-  bool ApplyChanges(std::string* text, nlohmann::json& changes, const std::string& uri);
+  void Unreadable(const nlohmann::json& read_before_error);
+  void Dispatch(Envelope& message);
   void Request(const nlohmann::json& id, const std::string& method, const nlohmann::json& params);
   void Notification(const std::string& method, nlohmann::json& params);
-  nlohmann::json Initialize(const nlohmann::json& params);
-  nlohmann::json CodeActions(const nlohmann::json& params);
-  void DidOpen(nlohmann::json& params);
-  void DidChange(nlohmann::json& params);
-  void DidSave(const nlohmann::json& params);
-  void DidClose(const nlohmann::json& params);
+  // What a handler of a request gives back: its result, or why its params
+  // cannot be used (InvalidParams).
+  Parsed<nlohmann::json> Answer(const std::string& method, const nlohmann::json& params);
+  // A notification's handling; why its params cannot be used, or "".
+  std::string Notified(const std::string& method, nlohmann::json& params);
+
+  // The handlers: typed params in, the result or the problem out.
+  nlohmann::json Initialize(const InitializeParams& params);
+  Parsed<nlohmann::json> CodeActions(const CodeActionParams& params);
+  std::string DidOpen(DidOpenParams&& params);
+  std::string DidChange(DidChangeParams&& params);
+  std::string DidSave(const DocumentParams& params);
+  std::string DidClose(const DocumentParams& params);
+
   void ReadSavedWarning(Document* document);
   void Schedule(Document* document);
-  Document& Open(const std::string& uri);
+  // The text can no longer be known: the document is dropped, and its
+  // findings with it, until the editor opens it again.
+  void Drop(const std::string& uri);
   const DocumentCheck& Checked(Document* document, DocumentFixes fixes);
   void Publish(const std::string& uri, Document* document);
-  nlohmann::json DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic) const;
 
   void Respond(const nlohmann::json& id, nlohmann::json result);
   void RespondError(const nlohmann::json& id, int code, const std::string& message);
@@ -98,7 +93,7 @@ class LspServer {
   bool shutdown_ = false;
   bool exited_ = false;
   bool output_failed_ = false;
-  std::map<std::string, Document> documents_;
+  DocumentStore documents_;
 };
 
 #endif  // SCENCHECK_ALL_LSP_SERVER_H_

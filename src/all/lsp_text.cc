@@ -39,17 +39,6 @@ std::size_t CharacterOffset(ByteAt byte, LineSpan line, unsigned long long chara
 
 }  // namespace
 
-std::size_t OffsetOf(const std::string& text, TextPosition position, PositionEncoding encoding) {
-  std::size_t at = 0;
-  for (unsigned long long i = 0; i < position.line; ++i) {
-    std::size_t lf = text.find('\n', at);
-    if (lf == std::string::npos) return text.size();
-    at = lf + 1;
-  }
-  std::size_t lf = std::min(text.find('\n', at), text.size());
-  return CharacterOffset([&](std::size_t i) { return text[i]; }, {at, lf}, position.character, encoding);
-}
-
 TextChanges::TextChanges(std::string* text, PositionEncoding encoding)
     : text_(text), encoding_(encoding), budget_(kWorkPerByte * text->size() + kWorkFloor) {
   TakeText(std::move(*text));

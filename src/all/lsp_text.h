@@ -10,11 +10,6 @@
 
 #include "document_check.h"
 
-// The byte offset of a position in text. A line past the last is the end
-// of the text; a character past its line's end is that end (before CR LF
-// or LF); a position inside a character is after it.
-std::size_t OffsetOf(const std::string& text, TextPosition position, PositionEncoding encoding);
-
 enum class ChangeResult {
   kApplied,
   kBackwards,  // the range ends before it starts: left out, the text as it was
@@ -22,7 +17,9 @@ enum class ChangeResult {
 };
 
 // Applies the changes of one notification to a text, each on the text the
-// ones before it left, as OffsetOf and a replace would. Editors send many
+// ones before it left. A position's line past the last is the end of the
+// text; a character past its line's end is that end (before CR LF or LF);
+// a position inside a character is after it. Editors send many
 // changes at once (a replace-all, a multi-cursor edit, keys typed during a
 // check), from the last to the first or the first to the last: the text
 // holds a gap where the last change was made, and each change is found

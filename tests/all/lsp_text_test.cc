@@ -1,101 +1,20 @@
-// The language server's parts that need no process: the framing on memory,
-// positions in a text, and file: URIs.
+// An open document's text under the editor's changes: where a position
+// falls, changes in any order as one at a time, and the bound on their work.
+#include "lsp_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
-#include "lsp_json.h"
-#include "lsp_message.h"
-#include "lsp_text.h"
-#include "lsp_uri.h"
+#include "code_page.h"
 
 namespace {
 
-// Hands out its bytes at most `slice` at a time, as a pipe may.
-class MemorySource : public ByteSource {
- public:
-  MemorySource(std::string bytes, std::size_t slice) : bytes_(std::move(bytes)), slice_(slice) {}
-  long Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, slice_, bytes_.size() - at_});
-    std::copy_n(bytes_.data() + at_, n, buffer);
-    at_ += n;
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string bytes_;
-  std::size_t slice_;
-  std::size_t at_ = 0;
-};
-
-std::string Framed(const std::string& body) {
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-TEST(LspMessage, ReadsMessagesWhateverTheReadsDeliver) {
-  const std::string big(200000, 'x');  // past a read block
-  const std::string input = Framed("{}") + "content-length:3\r\nContent-Type: x\r\n\r\n[1]" + Framed(big);
-  for (std::size_t slice : {1, 7, 65536, 1 << 20}) {
-    SCOPED_TRACE(slice);
-    MemorySource source(input, slice);
-    MessageReader reader(&source);
-    std::string body;
-    EXPECT_EQ(reader.Next(&body).status, ReadStatus::kMessage);
-    EXPECT_EQ(body, "{}");
-    EXPECT_EQ(reader.Next(&body).status, ReadStatus::kMessage);
-    EXPECT_EQ(body, "[1]");
-    EXPECT_EQ(reader.Next(&body).status, ReadStatus::kMessage);
-    EXPECT_EQ(body == big, true);
-    EXPECT_EQ(reader.Next(&body).status, ReadStatus::kEnd);
-  }
-}
-
-TEST(LspMessage, ReadsPastABodyOverTheCap) {
-  std::string input = "Content-Length: " + std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n";
-  // Its last byte read as the next header's first would spoil that header.
-  input += std::string(kMaxBodyBytes, ' ') + "x" + Framed("{}");
-  MemorySource source(std::move(input), 1 << 20);
-  MessageReader reader(&source);
-  std::string body;
-  EXPECT_EQ(reader.Next(&body).status, ReadStatus::kTooLarge);
-  EXPECT_TRUE(body.empty());
-  EXPECT_EQ(reader.Next(&body).status, ReadStatus::kMessage);
-  EXPECT_EQ(body, "{}");
-}
-
-TEST(LspMessage, ContentLengthIsOneDecimalNumber) {
-  const std::pair<const char*, bool> cases[] = {
-      {"Content-Length: 12", true},      {"CONTENT-LENGTH:12 ", true},
-      {"X: y\r\nContent-Length: 1", true}, {"Content-Length: -1", false},
-      {"Content-Length: 1e3", false},    {"Content-Length:", false},
-      {"Content-Length: 99999999999999999999", false},
-      {"Content-Length: 1\r\nContent-Length: 1", false}, {"Content-Length 1", false},
-  };
-  for (const auto& [header, ok] : cases) {
-    unsigned long long length = 0;
-    EXPECT_EQ(ParseContentLength(header, &length), ok) << header;
-  }
-}
-
-// The parse that moves strings builds what nlohmann's own parse builds.
-TEST(LspJson, ParsesAsTheLibraryDoes) {
-  const char* valid[] = {
-      R"({"a":[1,-2,3.5,true,null,"x",{"b":{}},[[],[{"c":"\u00e9"}]]],"d":"e","a2":{}})",
-      "[]", "\"s\"", "0", R"([[[[1]],[2]],3])", R"({"k":1,"k":2})",
-  };
-  for (const char* text : valid) {
-    EXPECT_EQ(ParseJson(text), nlohmann::json::parse(text)) << text;
-  }
-  const std::string invalid[] = {"", "{", "[1,]", "{\"a\" 1}", "\"\xff\"", std::string(100000, '['), "1 2"};
-  for (const std::string& text : invalid) {
-    EXPECT_TRUE(ParseJson(text).is_discarded()) << text.substr(0, 20);
-  }
-}
-
+// Where an empty change lands: the rules of a position, in either encoding.
 TEST(LspText, PositionsInEitherEncoding) {
   // "a😀ｱb" CR LF, then "x": 😀 is 4 bytes, 2 UTF-16 units; ｱ 3 bytes, 1 unit.
   const std::string text = "a\xf0\x9f\x98\x80\xef\xbd\xb1" "b\r\nx";
@@ -111,17 +30,41 @@ TEST(LspText, PositionsInEitherEncoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.position.line) + ":" + std::to_string(c.position.character));
-    EXPECT_EQ(OffsetOf(text, c.position, PositionEncoding::kUtf16), c.utf16);
-    EXPECT_EQ(OffsetOf(text, c.position, PositionEncoding::kUtf8), c.utf8);
+    for (auto [encoding, offset] : {std::pair{PositionEncoding::kUtf16, c.utf16}, std::pair{PositionEncoding::kUtf8, c.utf8}}) {
+      std::string changed = text;
+      {
+        TextChanges edits(&changed, encoding);
+        EXPECT_EQ(edits.Apply({c.position, c.position}, "|"), ChangeResult::kApplied);
+      }
+      EXPECT_EQ(changed.find('|'), offset);
+    }
   }
+}
+
+// The byte offset of a position, read plainly from the text's start: what
+// TextChanges must find from wherever its last change left it.
+std::size_t PlainOffset(const std::string& text, TextPosition position) {
+  std::size_t start = 0;
+  for (unsigned long long line = 0; line < position.line; ++line) {
+    std::size_t lf = text.find('\n', start);
+    if (lf == std::string::npos) return text.size();
+    start = lf + 1;
+  }
+  std::size_t end = std::min(text.find('\n', start), text.size());
+  if (end > start && text[end - 1] == '\r') --end;
+  std::size_t at = start;
+  for (unsigned long long units = 0; at < end && units < position.character; at += Utf8CharSize(text, at)) {
+    units += Utf8CharSize(text, at) == 4 ? 2 : 1;
+  }
+  return std::min(at, end);
 }
 
 // Each change on the text the one before left, one at a time: what the
 // gathering of runs must give.
 std::string ChangedOneByOne(std::string text, const std::vector<std::pair<TextRange, std::string>>& changes) {
   for (const auto& [range, new_text] : changes) {
-    std::size_t start = OffsetOf(text, range.start, PositionEncoding::kUtf16);
-    std::size_t end = OffsetOf(text, range.end, PositionEncoding::kUtf16);
+    std::size_t start = PlainOffset(text, range.start);
+    std::size_t end = PlainOffset(text, range.end);
     if (end >= start) text.replace(start, end - start, new_text);
   }
   return text;
@@ -209,34 +152,4 @@ TEST(LspText, ManyChangesCostTheTextsSizeOrAreRefused) {
   EXPECT_EQ(result, ChangeResult::kTooMuch);
   EXPECT_LT(changes, 1000u);
 }
-
-TEST(LspUri, FileUrisToPaths) {
-  struct Case {
-    const char* uri;
-    PathStyle style;
-    const char* path;  // nullptr: refused
-  } cases[] = {
-      {"file:///home/a%20b/%E3%81%82.txt", PathStyle::kPosix, "/home/a b/\xe3\x81\x82.txt"},
-      {"file://localhost/tmp/x", PathStyle::kPosix, "/tmp/x"},
-      {"FILE:///tmp/x?query#frag", PathStyle::kPosix, "/tmp/x"},
-      {"file://server/tmp/x", PathStyle::kPosix, nullptr},
-      {"file:///tmp/%2", PathStyle::kPosix, nullptr},
-      {"file:///tmp/%zz", PathStyle::kPosix, nullptr},
-      {"file:///tmp/a%00b", PathStyle::kPosix, nullptr},
-      {"untitled:Untitled-1", PathStyle::kPosix, nullptr},
-      {"file:///C:/Games/a.txt", PathStyle::kWindows, "C:\\Games\\a.txt"},
-      {"file:///c%3A/Games/a%20b.txt", PathStyle::kWindows, "c:\\Games\\a b.txt"},
-      {"file://server/share/a.txt", PathStyle::kWindows, "\\\\server\\share\\a.txt"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.uri);
-    std::string path;
-    bool ok = FileUriToPath(c.uri, c.style, &path);
-    EXPECT_EQ(ok, c.path != nullptr);
-    if (ok && c.path != nullptr) {
-      EXPECT_EQ(path, c.path);
-    }
-  }
-}
-
 }  // namespace

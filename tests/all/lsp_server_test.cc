@@ -139,7 +139,7 @@ json CodeActions(LspClient* client, long long id, const std::string& uri, const 
   return client->WaitForResponse(id);
 }
 
-TEST(Lsp, InitializeNegotiatesThePositionEncoding) {
+TEST(LspServer, InitializeNegotiatesThePositionEncoding) {
   struct Case {
     json offered;
     const char* expected;
@@ -163,7 +163,7 @@ TEST(Lsp, InitializeNegotiatesThePositionEncoding) {
   }
 }
 
-TEST(Lsp, AnswersByTheStateOfTheServer) {
+TEST(LspServer, AnswersByTheStateOfTheServer) {
   LspClient client;
   client.Request(7, "textDocument/codeAction", json::object());
   EXPECT_EQ(client.WaitForResponse(7)["error"]["code"], -32002);
@@ -186,7 +186,7 @@ TEST(Lsp, AnswersByTheStateOfTheServer) {
   EXPECT_EQ(client.WaitForExit(), 0);
 }
 
-TEST(Lsp, ShutdownAndExitSetTheStatus) {
+TEST(LspServer, ShutdownAndExitSetTheStatus) {
   struct Case {
     const char* name;
     bool shutdown;
@@ -209,7 +209,7 @@ TEST(Lsp, ShutdownAndExitSetTheStatus) {
 }
 
 // A client that went away cannot be told: the server ends, not as asked.
-TEST(Lsp, EndsWhenItsOutputCannotBeWritten) {
+TEST(LspServer, EndsWhenItsOutputCannotBeWritten) {
   LspClient client(false);
   client.Request(1, "initialize", {{"capabilities", json::object()}});
   client.Request(2, "shutdown", nullptr);
@@ -217,7 +217,7 @@ TEST(Lsp, EndsWhenItsOutputCannotBeWritten) {
   EXPECT_EQ(client.WaitForExit(), 1);
 }
 
-TEST(Lsp, PublishesTheFindingsOfEachVersion) {
+TEST(LspServer, PublishesTheFindingsOfEachVersion) {
   LspClient client;
   client.Initialize();
   Open(&client, kUri, FaultyScript("\r\n"), 1);
@@ -246,7 +246,7 @@ TEST(Lsp, PublishesTheFindingsOfEachVersion) {
 
 // Edits by range, each making or mending a fault whose line shows where
 // the server put the edit.
-TEST(Lsp, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
+TEST(LspServer, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
   struct Case {
     const char* name;
     std::string text;
@@ -279,7 +279,7 @@ TEST(Lsp, AppliesIncrementalEditsAcrossLinesAndLineEnds) {
 
 // The characters of a line counted as negotiated: a surrogate pair is two
 // UTF-16 units and four UTF-8 ones; half-width kana one and three.
-TEST(Lsp, CountsCharactersInTheNegotiatedEncoding) {
+TEST(LspServer, CountsCharactersInTheNegotiatedEncoding) {
   struct Case {
     const char* encoding;
     unsigned long long emoji;
@@ -307,7 +307,7 @@ TEST(Lsp, CountsCharactersInTheNegotiatedEncoding) {
 
 // The server's own texts follow --lang, else the client's locale, else the
 // user's; the fault texts are scencheck's own in every language.
-TEST(Lsp, SpeaksTheLanguageAsked) {
+TEST(LspServer, SpeaksTheLanguageAsked) {
   // この文字は Shift-JIS（コードページ 932）で保存できません
   const std::string ja_cp932 =
       "\xe3\x81\x93\xe3\x81\xae\xe6\x96\x87\xe5\xad\x97\xe3\x81\xaf Shift-JIS\xef\xbc\x88\xe3\x82\xb3\xe3\x83\xbc"
@@ -339,7 +339,7 @@ TEST(Lsp, SpeaksTheLanguageAsked) {
 
 // Each quick fix, and the mend of the whole, applied by the client to its
 // own copy and checked again.
-TEST(Lsp, QuickFixesAndFixAllMendWhatTheyOffer) {
+TEST(LspServer, QuickFixesAndFixAllMendWhatTheyOffer) {
   for (const std::string eol : {"\n", "\r\n"}) {
     SCOPED_TRACE(eol == "\n" ? "LF" : "CR LF");
     LspClient client;
@@ -374,7 +374,7 @@ TEST(Lsp, QuickFixesAndFixAllMendWhatTheyOffer) {
   }
 }
 
-TEST(Lsp, CodeActionsFollowTheRangeAndTheKindsAsked) {
+TEST(LspServer, CodeActionsFollowTheRangeAndTheKindsAsked) {
   struct Case {
     json only;  // null: absent
     json range;
@@ -404,7 +404,7 @@ TEST(Lsp, CodeActionsFollowTheRangeAndTheKindsAsked) {
 
 // A file: URI's saved bytes: a UTF-8 file's warning comes first, on open
 // and again once it is saved as Shift-JIS.
-TEST(Lsp, WarnsOfTheSavedFilesEncoding) {
+TEST(LspServer, WarnsOfTheSavedFilesEncoding) {
   TempDir dir;
   const std::string name = "a b%.txt";
   const std::string path = dir / name;
@@ -437,7 +437,7 @@ TEST(Lsp, WarnsOfTheSavedFilesEncoding) {
 
 // A file: URI that names no regular file has no saved bytes to warn of,
 // and a FIFO's open would wait for a writer that never comes.
-TEST(Lsp, ReadsNoSavedBytesButAFilesOwn) {
+TEST(LspServer, ReadsNoSavedBytesButAFilesOwn) {
   if (OnWindowsLeg()) GTEST_SKIP() << "a FIFO under Wine is no host FIFO";
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
@@ -453,7 +453,7 @@ TEST(Lsp, ReadsNoSavedBytesButAFilesOwn) {
 
 // Input that is not the protocol: each is said in a log message, skipped,
 // and the next request is answered.
-TEST(Lsp, SkipsMessagesItCannotUse) {
+TEST(LspServer, SkipsMessagesItCannotUse) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -494,11 +494,20 @@ TEST(Lsp, SkipsMessagesItCannotUse) {
   }
 }
 
-// A huge string in a message is a document like any other.
+// A dropped document's findings go at once; a change to it is one to a
+// document not open, until the editor opens it again.
+void ExpectDroppedUntilOpenedAgain(LspClient* client, const std::string& uri, int version) {
+  EXPECT_EQ(client->WaitForDiagnostics(uri)["params"]["diagnostics"], json::array());
+  Edit(client, uri, version, Range(0, 0, 0, 1), "#");
+  EXPECT_NE(client->WaitForLog()["params"]["message"].get<std::string>().find("not open"), std::string::npos);
+  Open(client, uri, "\xef\xbc\x83se\r\n", version + 1);
+  EXPECT_EQ(Codes(DiagnosticsFor(client, uri, version + 1)), std::vector<std::string>{"SC3"});
+}
+
 // Changes thrown to and fro across a text cost its size each: past a bound
 // the server stops following them, says so, and drops the document, whose
 // findings go, rather than work on one message for minutes.
-TEST(Lsp, DropsADocumentWhoseChangesCostTooMuch) {
+TEST(LspServer, DropsADocumentWhoseChangesCostTooMuch) {
   LspClient client;
   client.Initialize();
   std::string text;
@@ -515,15 +524,145 @@ TEST(Lsp, DropsADocumentWhoseChangesCostTooMuch) {
   json log = client.WaitForLog();
   EXPECT_EQ(log["params"]["type"], 2) << log.dump();
   EXPECT_NE(log["params"]["message"].get<std::string>().find(kUri), std::string::npos);
-  EXPECT_EQ(client.WaitForDiagnostics(kUri)["params"]["diagnostics"], json::array());
-  Edit(&client, kUri, 3, Range(0, 0, 0, 1), "#");
-  EXPECT_NE(client.WaitForLog()["params"]["message"].get<std::string>().find("not open"), std::string::npos);
-  // Opened again, it is checked again.
-  Open(&client, kUri, "\xef\xbc\x83se\r\n", 4);
-  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 4)), std::vector<std::string>{"SC3"});
+  ExpectDroppedUntilOpenedAgain(&client, kUri, 3);
 }
 
-TEST(Lsp, TakesAHugeDocument) {
+// A range that ends before it starts: the editor's text is no longer the
+// server's, whatever the changes after it, so the document goes as well.
+TEST(LspServer, DropsADocumentOnABackwardsRange) {
+  LspClient client;
+  client.Initialize();
+  Open(&client, kUri, std::string(kFullWidthHash) + "bg\n// a\n");
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 1)), std::vector<std::string>{"SC3"});
+  json changes = {{{"range", Range(1, 0, 1, 0)}, {"text", "\n"}},
+                  {{"range", Range(1, 2, 0, 1)}, {"text", "x"}},
+                  {{"range", Range(0, 0, 0, 0)}, {"text", "y"}}};
+  client.Notify("textDocument/didChange",
+                {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+  json log = client.WaitForLog();
+  EXPECT_EQ(log["params"]["type"], 2) << log.dump();
+  EXPECT_NE(log["params"]["message"].get<std::string>().find(kUri), std::string::npos);
+  ExpectDroppedUntilOpenedAgain(&client, kUri, 3);
+}
+
+// A didChange is read whole before any change is made: one malformed
+// change refuses them all, and the text stays as it was.
+TEST(LspServer, RefusesADidChangeWholeWhenOneChangeIsMalformed) {
+  const json malformed[] = {
+      {{"range", Range(0, 0, 0, 0)}, {"text", 5}},
+      {{"range", "all"}, {"text", "x"}},
+      {{"range", {{"start", {{"line", 0}, {"character", -1}}}, {"end", Position(0, 0)}}}, {"text", "x"}},
+      "text",
+  };
+  for (const json& second : malformed) {
+    SCOPED_TRACE(second.dump());
+    LspClient client;
+    client.Initialize();
+    Open(&client, kUri, "// a\n#x\n");
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 1)), std::vector<std::string>{});
+    // The first would put a blank line before the command.
+    json changes = {{{"range", Range(1, 0, 1, 0)}, {"text", "\n"}}, second};
+    client.Notify("textDocument/didChange",
+                  {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
+    EXPECT_EQ(client.WaitForLog()["params"]["type"], 1);
+    Edit(&client, kUri, 3, Range(0, 3, 0, 4), "b");
+    EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 3)), std::vector<std::string>{});
+    EXPECT_EQ(CodeActions(&client, 7, kUri, Range(0, 0, 9, 0))["result"], json::array());
+  }
+}
+
+// JavaScript's JSON.stringify writes a lone surrogate as "\ud800", which
+// is no JSON nlohmann-json reads: the server reads it as U+FFFD, which
+// Shift-JIS cannot hold, and follows the change like any other.
+TEST(LspServer, ReadsALoneSurrogateAsTheReplacementCharacter) {
+  LspClient client;
+  client.Initialize();
+  Open(&client, kUri, "// a\n");
+  DiagnosticsFor(&client, kUri, 1);
+  json change = {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                 {"contentChanges", {{{"text", "A@\n\n#x\n"}}}}};
+  std::string body = json{{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"}, {"params", change}}.dump();
+  body.replace(body.find('@'), 1, "\\ud800");
+  client.SendRaw(Framed(body));
+  json published = DiagnosticsFor(&client, kUri, 2);
+  ASSERT_EQ(Codes(published), (std::vector<std::string>{"SC-CP932", "SC2"})) << published.dump();
+  EXPECT_EQ(published["params"]["diagnostics"][0]["range"], Range(0, 1, 0, 2));
+  // The mend takes the blank line, not the author's "A".
+  json actions = CodeActions(&client, 8, kUri, Range(0, 0, 9, 0))["result"];
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(Applied("A\xef\xbf\xbd\n\n#x\n", actions.back()["edit"], kUri), "A\xef\xbf\xbd\n#x\n");
+}
+
+// A message that cannot be read may have changed any document it names:
+// those it could have changed go, and their findings with them; one whose
+// method changes none leaves them all.
+TEST(LspServer, DropsTheDocumentsAnUnreadableMessageCouldHaveChanged) {
+  const std::string a = "untitled:a";
+  const std::string b = "untitled:b";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {"nothing can be told", Framed(R"({"jsonrpc": "2.0", "method": "textDocument/didCh)"), {a, b}},
+      {"its document told",
+       Framed(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"untitled:b","version":2},"contentChanges":[{"text":)"),
+       {b}},
+      {"a method that changes none", Framed(R"({"jsonrpc":"2.0","id":3,"method":"textDocument/codeAction","params":{)"), {}},
+      {"a body past the cap", "Content-Length: 70000000\r\n\r\n" + std::string(70000000, ' '), {a, b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize();
+    for (const std::string& uri : {a, b}) {
+      Open(&client, uri, "// x\n");
+      DiagnosticsFor(&client, uri, 1);
+    }
+    client.SendRaw(c.bytes);
+    EXPECT_EQ(client.WaitForLog()["params"]["type"], 1);
+    // Dropped in the order of their URIs.
+    for (const std::string& uri : c.dropped) {
+      EXPECT_EQ(client.WaitForDiagnostics(uri)["params"], json({{"uri", uri}, {"diagnostics", json::array()}}));
+    }
+    long long id = 50;
+    for (const std::string& uri : {a, b}) {
+      bool dropped = std::find(c.dropped.begin(), c.dropped.end(), uri) != c.dropped.end();
+      json response = CodeActions(&client, ++id, uri, Range(0, 0, 0, 0));
+      EXPECT_EQ(response.contains("error"), dropped) << uri << " " << response.dump();
+    }
+  }
+}
+
+// A request whose method is not a string is answered InvalidRequest, with
+// its id when that is one; without an id there is no one to answer.
+TEST(LspServer, AnswersARequestWhoseMethodIsNoString) {
+  struct Case {
+    const char* body;
+    json id;  // of the answer
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":5,"method":7})", 5},
+      {R"({"jsonrpc":"2.0","id":"x","method":null})", "x"},
+      {R"({"jsonrpc":"2.0","id":true,"method":["a"]})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    LspClient client;
+    client.Initialize();
+    client.SendRaw(Framed(c.body));
+    json response = client.WaitFor([](const json& m) { return m.contains("error"); });
+    EXPECT_EQ(response["error"]["code"], -32600) << response.dump();
+    EXPECT_EQ(response["id"], c.id);
+  }
+  LspClient client;
+  client.Initialize();
+  client.SendRaw(Framed(R"({"jsonrpc":"2.0","method":7})"));
+  EXPECT_EQ(client.WaitForLog()["params"]["type"], 2);
+  client.Request(100, "shutdown", nullptr);
+  EXPECT_TRUE(client.WaitForResponse(100).contains("result"));
+}
+
+TEST(LspServer, TakesAHugeDocument) {
   LspClient client;
   client.Initialize();
   std::string text;
@@ -536,7 +675,7 @@ TEST(Lsp, TakesAHugeDocument) {
 }
 
 // Framing that cannot be found again ends the server, after a log message.
-TEST(Lsp, EndsWhenTheFramingIsLost) {
+TEST(LspServer, EndsWhenTheFramingIsLost) {
   struct Case {
     const char* name;
     std::string bytes;
