@@ -1,9 +1,7 @@
 // Runs checks side by side and hands their results back in input order.
 // Tasks are made as room allows in a bounded window, so memory does not grow
 // with their number, and a task may name an earlier one that must be handed
-// back before it may start (two checks that would write one report). Each
-// task is also prepared on threads of their own, ahead of the checks: work
-// that must neither hold up a check nor count as one.
+// back before it may start (two checks that would write one report).
 #ifndef SCENCHECK_ALL_JOB_RUNNER_H_
 #define SCENCHECK_ALL_JOB_RUNNER_H_
 
@@ -29,7 +27,6 @@ struct TaskPlan {
 
 struct RunnerSize {
   unsigned jobs;       // checks at once
-  unsigned preparers;  // threads that prepare tasks
   std::size_t window;  // tasks made and not yet handed back, at most
 };
 
@@ -38,95 +35,71 @@ struct RunnerSize {
 inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 // produce(Task*, index, TaskPlan*) -> bool makes the next task, false when
-// there is none; prepare(Task*) runs on one of the preparers' threads and
-// check(Task*) on one of `jobs` threads, the two possibly at once; emit(Task*)
-// runs on the calling thread, in index order, once both are done; idle() is
-// called before the calling thread waits. With one job the checks run on the
-// calling thread: handing a task to another thread and back costs about as
-// much as a short check. The calling thread also prepares when no preparer
-// runs.
+// there is none; check(Task*) runs on one of `jobs` threads; emit(Task*)
+// runs on the calling thread, in index order, once its check is done; idle()
+// is called before the calling thread waits. With one job the checks run on
+// the calling thread: handing a task to another thread and back costs about
+// as much as a short check.
 //
 // start(body) starts each thread. When one cannot be started, the system's
-// limit on threads is reached: the threads started so far go on, preparers
-// first, and with no check thread the checks run on the calling thread.
-template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
-          typename Idle, typename Start>
-void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle,
-             Start start) {
+// limit on threads is reached: the threads started so far go on, and with
+// no check thread the checks run on the calling thread.
+template <typename Task, typename Produce, typename Check, typename Emit, typename Idle, typename Start>
+void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle, Start start) {
   enum class State { kWaiting, kRunning, kDone };
   struct Slot {
     Task task;
     std::size_t index;
     State checked;
-    State prepared;
     std::vector<std::size_t> followers;  // tasks that may start once this one is handed back
   };
   std::mutex mutex;
   // Each kind of thread waits on its own, and is woken one at a time: with
   // one shared wake-up every change would wake every thread.
   std::condition_variable to_check_added;
-  std::condition_variable to_prepare_added;
   std::condition_variable front_changed;
   std::deque<Slot> slots;  // from the oldest task not yet handed back
   std::deque<std::size_t> to_check;
-  std::deque<std::size_t> to_prepare;
   std::size_t emitted = 0;  // the index of slots.front()
   bool stopping = false;
 
   auto slot_of = [&](std::size_t index) -> Slot& { return slots[index - emitted]; };
-  // Runs step on the tasks of queue until the run stops.
-  auto serve = [&](std::condition_variable& added, std::deque<std::size_t>& queue, State Slot::*state,
-                   auto step) {
+  // Checks the tasks queued until the run stops.
+  auto serve = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      added.wait(lock, [&] { return stopping || !queue.empty(); });
-      if (queue.empty()) return;
-      Slot& slot = slot_of(queue.front());
-      queue.pop_front();
-      slot.*state = State::kRunning;
+      to_check_added.wait(lock, [&] { return stopping || !to_check.empty(); });
+      if (to_check.empty()) return;
+      Slot& slot = slot_of(to_check.front());
+      to_check.pop_front();
+      slot.checked = State::kRunning;
       lock.unlock();
-      step(&slot.task);
+      check(&slot.task);
       lock.lock();
-      slot.*state = State::kDone;
+      slot.checked = State::kDone;
       if (slot.index == emitted) front_changed.notify_one();
     }
   };
 
   std::vector<std::thread> threads;
-  unsigned checkers = 0;
-  unsigned preparers = 0;
-  bool start_failed = false;
-  auto start_thread = [&](std::function<void()> body, std::vector<std::thread>* into) {
+  for (unsigned i = 0; size.jobs > 1 && i < size.jobs; ++i) {
     try {
-      into->push_back(start(std::move(body)));
-      return true;
+      threads.push_back(start(std::function<void()>(serve)));
     } catch (const std::system_error&) {
-      start_failed = true;
-      return false;
+      break;
     }
-  };
-  for (unsigned i = 0; i < size.preparers && !start_failed; ++i) {
-    auto body = [&] { serve(to_prepare_added, to_prepare, &Slot::prepared, prepare); };
-    if (start_thread(body, &threads)) ++preparers;
   }
-  for (unsigned i = 0; size.jobs > 1 && i < size.jobs && !start_failed; ++i) {
-    auto body = [&] { serve(to_check_added, to_check, &Slot::checked, check); };
-    if (start_thread(body, &threads)) ++checkers;
-  }
-  const bool inline_checks = checkers == 0;
-  const bool inline_prepare = preparers == 0;
-  auto front_done = [&] {
-    return slots.front().checked == State::kDone && slots.front().prepared == State::kDone;
-  };
-  // Runs step on the front task on the calling thread, if it waits for it.
-  auto run_front = [&](std::unique_lock<std::mutex>& lock, State Slot::*state, auto step) {
+  const bool inline_checks = threads.empty();
+  auto front_done = [&] { return slots.front().checked == State::kDone; };
+  // Checks the front task on the calling thread, if it waits for it.
+  auto check_front = [&](std::unique_lock<std::mutex>& lock) {
     Slot& front = slots.front();
-    if (front.*state != State::kWaiting) return;
-    front.*state = State::kRunning;
+    if (front.checked != State::kWaiting) return;
+    front.checked = State::kRunning;
     lock.unlock();
-    step(&front.task);
+    check(&front.task);
     lock.lock();
-    front.*state = State::kDone;
+    front.checked = State::kDone;
   };
 
   bool produced_all = false;
@@ -145,13 +118,8 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
       lock.lock();
       State first = plan.needs_check ? State::kWaiting : State::kDone;
       std::size_t index = next_index++;
-      slots.push_back({std::move(task), index, first, first, {}});
-      if (!plan.needs_check) continue;
-      if (!inline_prepare) {
-        to_prepare.push_back(index);
-        to_prepare_added.notify_one();
-      }
-      if (inline_checks) continue;
+      slots.push_back({std::move(task), index, first, {}});
+      if (!plan.needs_check || inline_checks) continue;
       if (plan.after != kNoTask && plan.after >= emitted) {
         slot_of(plan.after).followers.push_back(index);
       } else {
@@ -162,8 +130,7 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
     }
     if (slots.empty()) break;  // everything made and handed back
     // In order, one at a time: what the front task follows is handed back.
-    if (inline_prepare) run_front(lock, &Slot::prepared, prepare);
-    if (inline_checks) run_front(lock, &Slot::checked, check);
+    if (inline_checks) check_front(lock);
     if (!front_done()) {
       lock.unlock();
       idle();
@@ -186,15 +153,13 @@ void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emi
     std::lock_guard<std::mutex> lock(mutex);
     stopping = true;
   }
-  to_prepare_added.notify_all();
   to_check_added.notify_all();
   for (std::thread& t : threads) t.join();
 }
 
-template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
-          typename Idle>
-void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle) {
-  RunJobs<Task>(size, produce, prepare, check, emit, idle, StartThread);
+template <typename Task, typename Produce, typename Check, typename Emit, typename Idle>
+void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle) {
+  RunJobs<Task>(size, produce, check, emit, idle, StartThread);
 }
 
 #endif  // SCENCHECK_ALL_JOB_RUNNER_H_

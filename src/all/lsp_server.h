@@ -14,7 +14,7 @@
 #include "document_check.h"
 #include "lsp_message.h"
 #include "lsp_stream.h"
-#include "lsp_uri.h"
+#include "file_uri.h"
 
 using LspClock = std::chrono::steady_clock;
 

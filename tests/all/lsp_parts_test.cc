@@ -11,7 +11,7 @@
 #include "lsp_json.h"
 #include "lsp_message.h"
 #include "lsp_text.h"
-#include "lsp_uri.h"
+#include "file_uri.h"
 
 namespace {
 
