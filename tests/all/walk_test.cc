@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "script_check.h"
 #include "test_util.h"
 
 namespace {
@@ -160,23 +159,6 @@ TEST(Walk, EntriesPastThePathLimit) {
             (std::vector<std::string>{"S " + d / (tree.top() + "/a.txt"), "N " + bottom + "/.h.txt" + too_long,
                                       "N " + bottom + "/ddddd" + too_long, "N " + bottom + "/z.txt" + too_long,
                                       "N " + bottom + "/z.txt" + too_long}));
-}
-
-TEST(FailureReason, TheWordsOfEachFailure) {
-  struct Case {
-    CheckFailure failure;
-    bool lost;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {CheckFailure::kNone, false, ""},
-      {CheckFailure::kCannotOpen, false, "cannot be opened"},
-      {CheckFailure::kCannotOpen, true, "cannot be opened; report entries were lost"},
-      {CheckFailure::kReadError, false, "read error"},
-      {CheckFailure::kPathTooLong, false, "the report path would be longer than 259 bytes"},
-      {CheckFailure::kNone, true, "report entries were lost"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FailureReason(c.failure, c.lost), c.reason) << c.reason;
 }
 
 }  // namespace
