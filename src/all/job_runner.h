@@ -34,6 +34,149 @@ struct RunnerSize {
 // when the system has no thread to give.
 inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
+namespace job_runner_detail {
+
+// One run's tasks, shared by the calling thread, which makes them and hands
+// them back, and the check threads. Only the calling thread adds or drops
+// a slot.
+template <typename Task, typename Check>
+class JobRun {
+ public:
+  explicit JobRun(Check& check) : check_(check) {}
+
+  // Starts up to `jobs` check threads, none for one job; with none the
+  // checks run on the calling thread.
+  template <typename Start>
+  void StartThreads(unsigned jobs, Start& start) {
+    for (unsigned i = 0; jobs > 1 && i < jobs; ++i) {
+      try {
+        threads_.push_back(start(std::function<void()>([this] { Serve(); })));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    inline_checks_ = threads_.empty();
+  }
+
+  // Whether to make a task before handing one back: the front one is not
+  // done and the window has room.
+  bool WantsTask(std::size_t window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool ready = !slots_.empty() && FrontDone();
+    return !ready && slots_.size() < window;
+  }
+
+  bool Empty() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_.empty();
+  }
+
+  // Takes the task made at index, and queues its check unless it must wait
+  // for the one it follows to be handed back.
+  void Add(std::size_t index, Task task, const TaskPlan& plan) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    State first = plan.needs_check ? State::kWaiting : State::kDone;
+    slots_.push_back({std::move(task), index, first, {}});
+    if (!plan.needs_check || inline_checks_) return;
+    if (plan.after != kNoTask && plan.after >= emitted_) {
+      SlotOf(plan.after).followers.push_back(index);
+    } else {
+      Queue(index);
+    }
+  }
+
+  // Hands the front task back once it is checked, in order, one at a time:
+  // what it follows is handed back already.
+  template <typename Emit, typename Idle>
+  void EmitFront(Emit& emit, Idle& idle) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (inline_checks_) CheckFront(lock);
+    if (!FrontDone()) {
+      lock.unlock();
+      idle();
+      lock.lock();
+      front_changed_.wait(lock, [this] { return FrontDone(); });
+    }
+    Slot& front = slots_.front();
+    lock.unlock();
+    emit(&front.task);
+    if (inline_checks_) idle();
+    lock.lock();
+    for (std::size_t follower : front.followers) Queue(follower);
+    slots_.pop_front();
+    ++emitted_;
+  }
+
+  // Lets the check threads end, and waits for them.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    to_check_added_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  enum class State { kWaiting, kRunning, kDone };
+  struct Slot {
+    Task task;
+    std::size_t index;
+    State checked;
+    std::vector<std::size_t> followers;  // tasks that may start once this one is handed back
+  };
+
+  Slot& SlotOf(std::size_t index) { return slots_[index - emitted_]; }
+  bool FrontDone() const { return slots_.front().checked == State::kDone; }
+  void Queue(std::size_t index) {
+    to_check_.push_back(index);
+    to_check_added_.notify_one();
+  }
+
+  // A check thread: checks the tasks queued until the run stops.
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      to_check_added_.wait(lock, [this] { return stopping_ || !to_check_.empty(); });
+      if (to_check_.empty()) return;
+      Slot& slot = SlotOf(to_check_.front());
+      to_check_.pop_front();
+      slot.checked = State::kRunning;
+      lock.unlock();
+      check_(&slot.task);
+      lock.lock();
+      slot.checked = State::kDone;
+      if (slot.index == emitted_) front_changed_.notify_one();
+    }
+  }
+
+  // Checks the front task on the calling thread, if it waits for it.
+  void CheckFront(std::unique_lock<std::mutex>& lock) {
+    Slot& front = slots_.front();
+    if (front.checked != State::kWaiting) return;
+    front.checked = State::kRunning;
+    lock.unlock();
+    check_(&front.task);
+    lock.lock();
+    front.checked = State::kDone;
+  }
+
+  Check& check_;
+  std::mutex mutex_;
+  // Each kind of thread waits on its own, and is woken one at a time: with
+  // one shared wake-up every change would wake every thread.
+  std::condition_variable to_check_added_;
+  std::condition_variable front_changed_;
+  std::deque<Slot> slots_;  // from the oldest task not yet handed back
+  std::deque<std::size_t> to_check_;
+  std::size_t emitted_ = 0;  // the index of slots_.front()
+  bool stopping_ = false;
+  bool inline_checks_ = true;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace job_runner_detail
+
 // produce(Task*, index, TaskPlan*) -> bool makes the next task, false when
 // there is none; check(Task*) runs on one of `jobs` threads; emit(Task*)
 // runs on the calling thread, in index order, once its check is done; idle()
@@ -46,115 +189,25 @@ inline std::thread StartThread(std::function<void()> body) { return std::thread(
 // no check thread the checks run on the calling thread.
 template <typename Task, typename Produce, typename Check, typename Emit, typename Idle, typename Start>
 void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle, Start start) {
-  enum class State { kWaiting, kRunning, kDone };
-  struct Slot {
-    Task task;
-    std::size_t index;
-    State checked;
-    std::vector<std::size_t> followers;  // tasks that may start once this one is handed back
-  };
-  std::mutex mutex;
-  // Each kind of thread waits on its own, and is woken one at a time: with
-  // one shared wake-up every change would wake every thread.
-  std::condition_variable to_check_added;
-  std::condition_variable front_changed;
-  std::deque<Slot> slots;  // from the oldest task not yet handed back
-  std::deque<std::size_t> to_check;
-  std::size_t emitted = 0;  // the index of slots.front()
-  bool stopping = false;
-
-  auto slot_of = [&](std::size_t index) -> Slot& { return slots[index - emitted]; };
-  // Checks the tasks queued until the run stops.
-  auto serve = [&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      to_check_added.wait(lock, [&] { return stopping || !to_check.empty(); });
-      if (to_check.empty()) return;
-      Slot& slot = slot_of(to_check.front());
-      to_check.pop_front();
-      slot.checked = State::kRunning;
-      lock.unlock();
-      check(&slot.task);
-      lock.lock();
-      slot.checked = State::kDone;
-      if (slot.index == emitted) front_changed.notify_one();
-    }
-  };
-
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; size.jobs > 1 && i < size.jobs; ++i) {
-    try {
-      threads.push_back(start(std::function<void()>(serve)));
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  const bool inline_checks = threads.empty();
-  auto front_done = [&] { return slots.front().checked == State::kDone; };
-  // Checks the front task on the calling thread, if it waits for it.
-  auto check_front = [&](std::unique_lock<std::mutex>& lock) {
-    Slot& front = slots.front();
-    if (front.checked != State::kWaiting) return;
-    front.checked = State::kRunning;
-    lock.unlock();
-    check(&front.task);
-    lock.lock();
-    front.checked = State::kDone;
-  };
-
+  job_runner_detail::JobRun<Task, Check> run(check);
+  run.StartThreads(size.jobs, start);
   bool produced_all = false;
   std::size_t next_index = 0;
   for (;;) {
-    std::unique_lock<std::mutex> lock(mutex);
-    bool ready = !slots.empty() && front_done();
-    if (!ready && !produced_all && slots.size() < size.window) {
-      lock.unlock();
+    if (!produced_all && run.WantsTask(size.window)) {
       Task task{};
       TaskPlan plan;
-      if (!produce(&task, next_index, &plan)) {
-        produced_all = true;
-        continue;
-      }
-      lock.lock();
-      State first = plan.needs_check ? State::kWaiting : State::kDone;
-      std::size_t index = next_index++;
-      slots.push_back({std::move(task), index, first, {}});
-      if (!plan.needs_check || inline_checks) continue;
-      if (plan.after != kNoTask && plan.after >= emitted) {
-        slot_of(plan.after).followers.push_back(index);
+      if (produce(&task, next_index, &plan)) {
+        run.Add(next_index++, std::move(task), plan);
       } else {
-        to_check.push_back(index);
-        to_check_added.notify_one();
+        produced_all = true;
       }
       continue;
     }
-    if (slots.empty()) break;  // everything made and handed back
-    // In order, one at a time: what the front task follows is handed back.
-    if (inline_checks) check_front(lock);
-    if (!front_done()) {
-      lock.unlock();
-      idle();
-      lock.lock();
-      front_changed.wait(lock, front_done);
-    }
-    Slot& front = slots.front();
-    lock.unlock();
-    emit(&front.task);
-    if (inline_checks) idle();
-    lock.lock();
-    for (std::size_t follower : front.followers) {
-      to_check.push_back(follower);
-      to_check_added.notify_one();
-    }
-    slots.pop_front();
-    ++emitted;
+    if (run.Empty()) break;  // everything made and handed back
+    run.EmitFront(emit, idle);
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
-  }
-  to_check_added.notify_all();
-  for (std::thread& t : threads) t.join();
+  run.Stop();
 }
 
 template <typename Task, typename Produce, typename Check, typename Emit, typename Idle>

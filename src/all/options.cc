@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "catalog.h"
 #include "platform.h"
@@ -177,19 +179,21 @@ bool SetFlag(const std::string& name, Options* options) {
     bool Options::*member;
   };
   static const Flag kFlags[] = {
-      {"-h", &Options::help},           {"--help", &Options::help},
-      {"--fix", &Options::fix},         {"--diff", &Options::diff},
-      {"--no-reports", &Options::no_reports}, {"-0", &Options::null_separated},
-      {"--null", &Options::null_separated},   {"--lsp", &Options::lsp},
+      {"-h", &Options::help},
+      {"--help", &Options::help},
+      {"--fix", &Options::fix},
+      {"--diff", &Options::diff},
+      {"--no-reports", &Options::no_reports},
+      {"-0", &Options::null_separated},
+      {"--null", &Options::null_separated},
+      {"--lsp", &Options::lsp},
       {"--version", &Options::version},
   };
-  for (const Flag& flag : kFlags) {
-    if (name == flag.name) {
-      options->*flag.member = true;
-      return true;
-    }
-  }
-  return false;
+  const Flag* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                  [&](const Flag& f) { return name == f.name; });
+  if (flag == std::end(kFlags)) return false;
+  options->*flag->member = true;
+  return true;
 }
 
 bool ParseFormat(const std::string& value, OutputFormat* format) {
@@ -201,13 +205,11 @@ bool ParseFormat(const std::string& value, OutputFormat* format) {
                                   {"github", OutputFormat::kGithub},
                                   {"json", OutputFormat::kJson},
                                   {"sarif", OutputFormat::kSarif}};
-  for (const Name& n : kFormats) {
-    if (value == n.name) {
-      *format = n.format;
-      return true;
-    }
-  }
-  return false;
+  const Name* found = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                   [&](const Name& n) { return value == n.name; });
+  if (found == std::end(kFormats)) return false;
+  *format = found->format;
+  return true;
 }
 
 // An option as given: its name, and its value when the argument holds it

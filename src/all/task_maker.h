@@ -28,7 +28,7 @@ struct FileNaming {
 class TaskMaker {
  public:
   // next gives the walk's next item, false at its end.
-  TaskMaker(std::function<bool(WalkItem*)> next, bool reports, FileNaming naming = FileNaming())
+  TaskMaker(std::function<bool(WalkItem*)> next, bool reports, const FileNaming& naming = FileNaming())
       : next_(std::move(next)), reports_wanted_(reports), naming_(naming) {}
 
   // Makes the task at index, as RunJobs's produce does; false once the
