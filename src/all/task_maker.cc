@@ -1,13 +1,12 @@
 #include "task_maker.h"
 
-#include "catalog.h"
 #include "check_path.h"
 
 namespace {
 
-void Refuse(ScriptTask* task, const std::string& reason) {
+void Refuse(ScriptTask* task, NotCheckedWhy why) {
   task->item.kind = ItemKind::kNotChecked;
-  task->item.reason = reason;
+  task->item.why = why;
 }
 
 }  // namespace
@@ -28,14 +27,14 @@ bool TaskMaker::Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
 bool TaskMaker::Fresh(ScriptTask* task) {
   if (task->item.kind != ItemKind::kScript) return true;
   if (task->item.path.find('\0') != std::string::npos) {
-    Refuse(task, Text(Msg::kNameHoldsZero));
+    Refuse(task, NotCheckedWhy::kNameHoldsZero);
     return true;
   }
   if (!naming_.to_tool_path(task->item.path, &task->tool_path)) {
     task->tool_path.clear();
     // Without a report the check needs no tool path: it opens the name itself.
     if (!reports_wanted_) return seen_.insert(naming_.name_key(task->item.path)).second;
-    Refuse(task, Text(Msg::kNameNotInCodePage));
+    Refuse(task, NotCheckedWhy::kNameNotInCodePage);
     return true;
   }
   // The report key is the key of a name for any path, a script's as a report's.

@@ -116,6 +116,17 @@ std::string FailureReason(CheckFailure failure, bool entries_lost) {
   return reason;
 }
 
+std::string NotCheckedReason(const WalkItem& item) {
+  switch (item.why) {
+    case NotCheckedWhy::kSystem: break;
+    case NotCheckedWhy::kNotFileOrFolder: return Text(Msg::kNotFileOrFolder);
+    case NotCheckedWhy::kNoScriptInFolder: return Text(Msg::kNoScriptInFolder);
+    case NotCheckedWhy::kNameHoldsZero: return Text(Msg::kNameHoldsZero);
+    case NotCheckedWhy::kNameNotInCodePage: return Text(Msg::kNameNotInCodePage);
+  }
+  return item.reason;
+}
+
 std::string RefusalReason(const MendOutcome& mend) {
   switch (mend.refused) {
     case MendRefusal::kNone: break;
@@ -135,7 +146,7 @@ std::string RefusalReason(const MendOutcome& mend) {
 void PutTaskRecords(const ScriptTask& task, RecordSink* sink, Totals* totals) {
   switch (task.item.kind) {
     case ItemKind::kNotChecked:
-      PutNotChecked(task.item.path, task.item.reason, sink, totals);
+      PutNotChecked(task.item.path, NotCheckedReason(task.item), sink, totals);
       return;
     case ItemKind::kSkippedReport:
       Line(sink, RecordKind::kSkipped, task.item.path, 0, Severity::kWarning, kCodeSkipped,

@@ -15,6 +15,10 @@ void PutTaskRecords(const ScriptTask& task, RecordSink* sink, Totals* totals);
 // Why a check did not complete, as scencheck-all words it; "" when it did.
 std::string FailureReason(CheckFailure failure, bool entries_lost);
 
+// Why the walk or the task maker left an item not checked, as
+// scencheck-all words it.
+std::string NotCheckedReason(const WalkItem& item);
+
 // Why a mend left its script as it is, as scencheck-all words it.
 std::string RefusalReason(const MendOutcome& mend);
 

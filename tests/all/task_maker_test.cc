@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog.h"
+#include "task_records.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ TEST(TaskMaker, NamesTheCheckCannotTake) {
   std::vector<Made> made = MakeAll({Script(outside), Script(zero)}, true);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].task.item.kind, ItemKind::kNotChecked);
-  EXPECT_EQ(made[0].task.item.reason, Text(Msg::kNameNotInCodePage));
+  EXPECT_EQ(NotCheckedReason(made[0].task.item), Text(Msg::kNameNotInCodePage));
   EXPECT_EQ(made[1].task.item.kind, ItemKind::kNotChecked);
-  EXPECT_EQ(made[1].task.item.reason, Text(Msg::kNameHoldsZero));
+  EXPECT_EQ(NotCheckedReason(made[1].task.item), Text(Msg::kNameHoldsZero));
   for (const Made& m : made) EXPECT_FALSE(m.plan.needs_check);
 
   made = MakeAll({Script(outside), Script("d/CAF\xc3\xa9.txt"), Script(zero)}, false);
@@ -90,7 +91,7 @@ TEST(TaskMaker, NamesTheCheckCannotTake) {
   EXPECT_EQ(made[0].task.item.kind, ItemKind::kScript);
   EXPECT_TRUE(made[0].task.tool_path.empty());
   EXPECT_TRUE(made[0].plan.needs_check);
-  EXPECT_EQ(made[1].task.item.reason, Text(Msg::kNameHoldsZero));
+  EXPECT_EQ(NotCheckedReason(made[1].task.item), Text(Msg::kNameHoldsZero));
 }
 
 // Scripts that would write one report are put one after the other, each

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "task_records.h"
 #include "test_util.h"
 
 namespace {
@@ -22,7 +23,8 @@ std::vector<std::string> Walk(const std::vector<std::string>& paths,
     std::string kind = item.kind == ItemKind::kScript       ? "S "
                        : item.kind == ItemKind::kNotChecked ? "N "
                                                             : "R ";
-    out.push_back(kind + item.path + (item.reason.empty() ? "" : " (" + item.reason + ")"));
+    std::string reason = NotCheckedReason(item);
+    out.push_back(kind + item.path + (reason.empty() ? "" : " (" + reason + ")"));
   }
   return out;
 }
