@@ -6,7 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
-const { parseFindings, extList, reportPattern } = require('./scencheck-all-output');
+const { parseOutput, summaryText, extList, reportPattern } = require('./scencheck-all-output');
 
 const LANGUAGE = 'scenario';
 const REPORT_LANGUAGE = 'scencheck-report';
@@ -104,7 +104,7 @@ async function checkWorkspaceFolder() {
     return;
   }
   const root = folder.uri.fsPath;
-  const args = ['--no-reports'];
+  const args = ['--no-reports', '--format', 'json'];
   const exts = extList(filePatterns());
   if (exts) args.push('--ext', exts);
   args.push('--', root);
@@ -115,8 +115,9 @@ async function checkWorkspaceFolder() {
     vscode.window.showErrorMessage(`scencheck: cannot run ${serverPath()}: ${result.error.message}`);
     return;
   }
+  const output = parseOutput(result.stdout);
   const byFile = new Map();
-  for (const finding of parseFindings(result.stdout)) {
+  for (const finding of output.findings) {
     const file = path.resolve(root, finding.path);
     const line = Math.max(finding.line - 1, 0);
     const diagnostic = new vscode.Diagnostic(
@@ -129,8 +130,7 @@ async function checkWorkspaceFolder() {
   }
   folderFindings.clear();
   for (const [file, diagnostics] of byFile) folderFindings.set(vscode.Uri.file(file), diagnostics);
-  const lines = result.stdout.trim().split('\n');
-  const summary = lines[lines.length - 1].trim();
+  const summary = output.summary ? summaryText(output.summary) : '';
   if (result.code === 2 && byFile.size === 0) {
     vscode.window.showErrorMessage(`scencheck: ${result.stderr.trim() || summary}`);
   } else {

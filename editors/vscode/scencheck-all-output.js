@@ -1,29 +1,46 @@
 'use strict';
-// What the extension reads from scencheck-all and hands it: the findings of
-// its default output, and the --ext of the file patterns. No vscode here, so
+// What the extension reads from scencheck-all and hands it: the findings and
+// counts of its JSON output, and the --ext of the file patterns. No vscode here, so
 // that plain node tests it.
 
-// "PATH:LINE: error: TEXT", "PATH: warning: TEXT" (no line: an encoding
-// warning, a "not checked" line). The path is the shortest prefix that fits,
-// so a drive letter's colon ("C:\game\ev01.txt:5: ...") stays in it.
-const WITH_LINE = /^(.+?):([1-9][0-9]*): (error|warning): (.*)$/;
-const WITHOUT_LINE = /^(.+?): (error|warning): (.*)$/;
+// `scencheck-all --format json` writes JSON Lines: one object a record
+// ({ kind, path, line, severity, code, message, ... }) and the counts last
+// ({ kind: "summary", checked, withFindings, findings, notChecked, ... }).
 
-// Each finding of the output: { path, line (1-based, 0 for none), severity, text }.
-// Other lines (the summary) are no finding.
-function parseFindings(output) {
+// The findings and the counts of the output: findings as
+// { path, line (1-based, 0 for none), severity, text }, one for each
+// record that is an error or a warning; summary null when the output has
+// none (the run stopped short). A line that is no JSON object is skipped.
+function parseOutput(output) {
   const findings = [];
-  for (const raw of output.split('\n')) {
-    const line = raw.endsWith('\r') ? raw.slice(0, -1) : raw;
-    let m = WITH_LINE.exec(line);
-    if (m) {
-      findings.push({ path: m[1], line: Number(m[2]), severity: m[3], text: m[4] });
+  let summary = null;
+  for (const line of output.split('\n')) {
+    if (line.trim() === '') continue;
+    let record;
+    try {
+      record = JSON.parse(line);
+    } catch (e) {
       continue;
     }
-    m = WITHOUT_LINE.exec(line);
-    if (m) findings.push({ path: m[1], line: 0, severity: m[2], text: m[3] });
+    if (record === null || typeof record !== 'object') continue;
+    if (record.kind === 'summary') {
+      summary = record;
+    } else if (record.severity === 'error' || record.severity === 'warning') {
+      findings.push({
+        path: String(record.path),
+        line: Number.isInteger(record.line) ? record.line : 0,
+        severity: record.severity,
+        text: String(record.message),
+      });
+    }
   }
-  return findings;
+  return { findings, summary };
+}
+
+// The counts as the run's own summary line words them.
+function summaryText(summary) {
+  return `${summary.checked} scripts checked, ${summary.withFindings} with findings, `
+    + `${summary.findings} findings, ${summary.notChecked} not checked`;
 }
 
 // The extensions the patterns end in, as --ext takes them (".txt,.ks"), or
@@ -49,4 +66,4 @@ function reportPattern(pattern) {
   return m ? `${m[1]}*_check${m[2]}` : null;
 }
 
-module.exports = { parseFindings, extList, reportPattern };
+module.exports = { parseOutput, summaryText, extList, reportPattern };

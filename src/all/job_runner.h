@@ -1,9 +1,7 @@
 // Runs checks side by side and hands their results back in input order.
 // Tasks are made as room allows in a bounded window, so memory does not grow
 // with their number, and a task may name an earlier one that must be handed
-// back before it may start (two checks that would write one report). Each
-// task is also prepared on threads of their own, ahead of the checks: work
-// that must neither hold up a check nor count as one.
+// back before it may start (two checks that would write one report).
 #ifndef SCENCHECK_ALL_JOB_RUNNER_H_
 #define SCENCHECK_ALL_JOB_RUNNER_H_
 
@@ -29,7 +27,6 @@ struct TaskPlan {
 
 struct RunnerSize {
   unsigned jobs;       // checks at once
-  unsigned preparers;  // threads that prepare tasks
   std::size_t window;  // tasks made and not yet handed back, at most
 };
 
@@ -37,164 +34,185 @@ struct RunnerSize {
 // when the system has no thread to give.
 inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
-// produce(Task*, index, TaskPlan*) -> bool makes the next task, false when
-// there is none; prepare(Task*) runs on one of the preparers' threads and
-// check(Task*) on one of `jobs` threads, the two possibly at once; emit(Task*)
-// runs on the calling thread, in index order, once both are done; idle() is
-// called before the calling thread waits. With one job the checks run on the
-// calling thread: handing a task to another thread and back costs about as
-// much as a short check. The calling thread also prepares when no preparer
-// runs.
-//
-// start(body) starts each thread. When one cannot be started, the system's
-// limit on threads is reached: the threads started so far go on, preparers
-// first, and with no check thread the checks run on the calling thread.
-template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
-          typename Idle, typename Start>
-void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle,
-             Start start) {
+namespace job_runner_detail {
+
+// One run's tasks, shared by the calling thread, which makes them and hands
+// them back, and the check threads. Only the calling thread adds or drops
+// a slot.
+template <typename Task, typename Check>
+class JobRun {
+ public:
+  explicit JobRun(Check& check) : check_(check) {}
+
+  // Starts up to `jobs` check threads, none for one job; with none the
+  // checks run on the calling thread.
+  template <typename Start>
+  void StartThreads(unsigned jobs, Start& start) {
+    for (unsigned i = 0; jobs > 1 && i < jobs; ++i) {
+      try {
+        threads_.push_back(start(std::function<void()>([this] { Serve(); })));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    inline_checks_ = threads_.empty();
+  }
+
+  // Whether to make a task before handing one back: the front one is not
+  // done and the window has room.
+  bool WantsTask(std::size_t window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool ready = !slots_.empty() && FrontDone();
+    return !ready && slots_.size() < window;
+  }
+
+  bool Empty() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_.empty();
+  }
+
+  // Takes the task made at index, and queues its check unless it must wait
+  // for the one it follows to be handed back.
+  void Add(std::size_t index, Task task, const TaskPlan& plan) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    State first = plan.needs_check ? State::kWaiting : State::kDone;
+    slots_.push_back({std::move(task), index, first, {}});
+    if (!plan.needs_check || inline_checks_) return;
+    if (plan.after != kNoTask && plan.after >= emitted_) {
+      SlotOf(plan.after).followers.push_back(index);
+    } else {
+      Queue(index);
+    }
+  }
+
+  // Hands the front task back once it is checked, in order, one at a time:
+  // what it follows is handed back already.
+  template <typename Emit, typename Idle>
+  void EmitFront(Emit& emit, Idle& idle) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (inline_checks_) CheckFront(lock);
+    if (!FrontDone()) {
+      lock.unlock();
+      idle();
+      lock.lock();
+      front_changed_.wait(lock, [this] { return FrontDone(); });
+    }
+    Slot& front = slots_.front();
+    lock.unlock();
+    emit(&front.task);
+    if (inline_checks_) idle();
+    lock.lock();
+    for (std::size_t follower : front.followers) Queue(follower);
+    slots_.pop_front();
+    ++emitted_;
+  }
+
+  // Lets the check threads end, and waits for them.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    to_check_added_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
   enum class State { kWaiting, kRunning, kDone };
   struct Slot {
     Task task;
     std::size_t index;
     State checked;
-    State prepared;
     std::vector<std::size_t> followers;  // tasks that may start once this one is handed back
   };
-  std::mutex mutex;
+
+  Slot& SlotOf(std::size_t index) { return slots_[index - emitted_]; }
+  bool FrontDone() const { return slots_.front().checked == State::kDone; }
+  void Queue(std::size_t index) {
+    to_check_.push_back(index);
+    to_check_added_.notify_one();
+  }
+
+  // A check thread: checks the tasks queued until the run stops.
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      to_check_added_.wait(lock, [this] { return stopping_ || !to_check_.empty(); });
+      if (to_check_.empty()) return;
+      Slot& slot = SlotOf(to_check_.front());
+      to_check_.pop_front();
+      slot.checked = State::kRunning;
+      lock.unlock();
+      check_(&slot.task);
+      lock.lock();
+      slot.checked = State::kDone;
+      if (slot.index == emitted_) front_changed_.notify_one();
+    }
+  }
+
+  // Checks the front task on the calling thread, if it waits for it.
+  void CheckFront(std::unique_lock<std::mutex>& lock) {
+    Slot& front = slots_.front();
+    if (front.checked != State::kWaiting) return;
+    front.checked = State::kRunning;
+    lock.unlock();
+    check_(&front.task);
+    lock.lock();
+    front.checked = State::kDone;
+  }
+
+  Check& check_;
+  std::mutex mutex_;
   // Each kind of thread waits on its own, and is woken one at a time: with
   // one shared wake-up every change would wake every thread.
-  std::condition_variable to_check_added;
-  std::condition_variable to_prepare_added;
-  std::condition_variable front_changed;
-  std::deque<Slot> slots;  // from the oldest task not yet handed back
-  std::deque<std::size_t> to_check;
-  std::deque<std::size_t> to_prepare;
-  std::size_t emitted = 0;  // the index of slots.front()
-  bool stopping = false;
+  std::condition_variable to_check_added_;
+  std::condition_variable front_changed_;
+  std::deque<Slot> slots_;  // from the oldest task not yet handed back
+  std::deque<std::size_t> to_check_;
+  std::size_t emitted_ = 0;  // the index of slots_.front()
+  bool stopping_ = false;
+  bool inline_checks_ = true;
+  std::vector<std::thread> threads_;
+};
 
-  auto slot_of = [&](std::size_t index) -> Slot& { return slots[index - emitted]; };
-  // Runs step on the tasks of queue until the run stops.
-  auto serve = [&](std::condition_variable& added, std::deque<std::size_t>& queue, State Slot::*state,
-                   auto step) {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      added.wait(lock, [&] { return stopping || !queue.empty(); });
-      if (queue.empty()) return;
-      Slot& slot = slot_of(queue.front());
-      queue.pop_front();
-      slot.*state = State::kRunning;
-      lock.unlock();
-      step(&slot.task);
-      lock.lock();
-      slot.*state = State::kDone;
-      if (slot.index == emitted) front_changed.notify_one();
-    }
-  };
+}  // namespace job_runner_detail
 
-  std::vector<std::thread> threads;
-  unsigned checkers = 0;
-  unsigned preparers = 0;
-  bool start_failed = false;
-  auto start_thread = [&](std::function<void()> body, std::vector<std::thread>* into) {
-    try {
-      into->push_back(start(std::move(body)));
-      return true;
-    } catch (const std::system_error&) {
-      start_failed = true;
-      return false;
-    }
-  };
-  for (unsigned i = 0; i < size.preparers && !start_failed; ++i) {
-    auto body = [&] { serve(to_prepare_added, to_prepare, &Slot::prepared, prepare); };
-    if (start_thread(body, &threads)) ++preparers;
-  }
-  for (unsigned i = 0; size.jobs > 1 && i < size.jobs && !start_failed; ++i) {
-    auto body = [&] { serve(to_check_added, to_check, &Slot::checked, check); };
-    if (start_thread(body, &threads)) ++checkers;
-  }
-  const bool inline_checks = checkers == 0;
-  const bool inline_prepare = preparers == 0;
-  auto front_done = [&] {
-    return slots.front().checked == State::kDone && slots.front().prepared == State::kDone;
-  };
-  // Runs step on the front task on the calling thread, if it waits for it.
-  auto run_front = [&](std::unique_lock<std::mutex>& lock, State Slot::*state, auto step) {
-    Slot& front = slots.front();
-    if (front.*state != State::kWaiting) return;
-    front.*state = State::kRunning;
-    lock.unlock();
-    step(&front.task);
-    lock.lock();
-    front.*state = State::kDone;
-  };
-
+// produce(Task*, index, TaskPlan*) -> bool makes the next task, false when
+// there is none; check(Task*) runs on one of `jobs` threads; emit(Task*)
+// runs on the calling thread, in index order, once its check is done; idle()
+// is called before the calling thread waits. With one job the checks run on
+// the calling thread: handing a task to another thread and back costs about
+// as much as a short check.
+//
+// start(body) starts each thread. When one cannot be started, the system's
+// limit on threads is reached: the threads started so far go on, and with
+// no check thread the checks run on the calling thread.
+template <typename Task, typename Produce, typename Check, typename Emit, typename Idle, typename Start>
+void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle, Start start) {
+  job_runner_detail::JobRun<Task, Check> run(check);
+  run.StartThreads(size.jobs, start);
   bool produced_all = false;
   std::size_t next_index = 0;
   for (;;) {
-    std::unique_lock<std::mutex> lock(mutex);
-    bool ready = !slots.empty() && front_done();
-    if (!ready && !produced_all && slots.size() < size.window) {
-      lock.unlock();
+    if (!produced_all && run.WantsTask(size.window)) {
       Task task{};
       TaskPlan plan;
-      if (!produce(&task, next_index, &plan)) {
-        produced_all = true;
-        continue;
-      }
-      lock.lock();
-      State first = plan.needs_check ? State::kWaiting : State::kDone;
-      std::size_t index = next_index++;
-      slots.push_back({std::move(task), index, first, first, {}});
-      if (!plan.needs_check) continue;
-      if (!inline_prepare) {
-        to_prepare.push_back(index);
-        to_prepare_added.notify_one();
-      }
-      if (inline_checks) continue;
-      if (plan.after != kNoTask && plan.after >= emitted) {
-        slot_of(plan.after).followers.push_back(index);
+      if (produce(&task, next_index, &plan)) {
+        run.Add(next_index++, std::move(task), plan);
       } else {
-        to_check.push_back(index);
-        to_check_added.notify_one();
+        produced_all = true;
       }
       continue;
     }
-    if (slots.empty()) break;  // everything made and handed back
-    // In order, one at a time: what the front task follows is handed back.
-    if (inline_prepare) run_front(lock, &Slot::prepared, prepare);
-    if (inline_checks) run_front(lock, &Slot::checked, check);
-    if (!front_done()) {
-      lock.unlock();
-      idle();
-      lock.lock();
-      front_changed.wait(lock, front_done);
-    }
-    Slot& front = slots.front();
-    lock.unlock();
-    emit(&front.task);
-    if (inline_checks) idle();
-    lock.lock();
-    for (std::size_t follower : front.followers) {
-      to_check.push_back(follower);
-      to_check_added.notify_one();
-    }
-    slots.pop_front();
-    ++emitted;
+    if (run.Empty()) break;  // everything made and handed back
+    run.EmitFront(emit, idle);
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
-  }
-  to_prepare_added.notify_all();
-  to_check_added.notify_all();
-  for (std::thread& t : threads) t.join();
+  run.Stop();
 }
 
-template <typename Task, typename Produce, typename Prepare, typename Check, typename Emit,
-          typename Idle>
-void RunJobs(RunnerSize size, Produce produce, Prepare prepare, Check check, Emit emit, Idle idle) {
-  RunJobs<Task>(size, produce, prepare, check, emit, idle, StartThread);
+template <typename Task, typename Produce, typename Check, typename Emit, typename Idle>
+void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle) {
+  RunJobs<Task>(size, produce, check, emit, idle, StartThread);
 }
 
 #endif  // SCENCHECK_ALL_JOB_RUNNER_H_

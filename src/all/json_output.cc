@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_uri.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -27,31 +29,6 @@ const char* KindWord(RecordKind kind) {
 }
 
 Json OrNull(unsigned long long value) { return value == 0 ? Json(nullptr) : Json(value); }
-
-bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-// Every byte but the unreserved ones and '/' as %XX, so that no ':' makes
-// a relative reference look like a scheme.
-std::string PercentEncode(std::string_view path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : path) {
-    auto b = static_cast<unsigned char>(c);
-    if (Unreserved(b)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    }
-  }
-  return out;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The SARIF rules: one for each of the four faults, then one for each other
 // kind of record, in the order of RecordKind.
@@ -89,28 +66,6 @@ std::size_t RuleIndex(const Record& record) {
 }
 
 }  // namespace
-
-std::string PathToUri(std::string_view path, PathStyle style, bool folder) {
-  std::string p(path);
-  if (style == PathStyle::kWindows) std::replace(p.begin(), p.end(), '\\', '/');
-  std::string uri;
-  if (style == PathStyle::kWindows && p.size() >= 3 && IsAsciiLetter(p[0]) && p[1] == ':' && p[2] == '/') {
-    uri = "file:///" + p.substr(0, 2) + PercentEncode(std::string_view(p).substr(2));
-  } else if (style == PathStyle::kWindows && p.compare(0, 2, "//") == 0) {
-    uri = "file:" + PercentEncode(p);  // \\host\share
-  } else if (!p.empty() && p[0] == '/') {
-    uri = "file://" + PercentEncode(p);
-  } else {
-    std::string_view rest(p);
-    while (rest.size() >= 2 && rest[0] == '.' && rest[1] == '/') {
-      rest.remove_prefix(2);
-      while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
-    }
-    uri = PercentEncode(rest);
-  }
-  if (folder && (uri.empty() || uri.back() != '/')) uri += '/';
-  return uri;
-}
 
 std::string JsonRecord(const Record& record) {
   Json line;

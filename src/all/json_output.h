@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "lsp_uri.h"
 #include "output_format.h"
 
 // The unit of every column given, SARIF's name for it.
@@ -17,11 +16,6 @@ inline constexpr char kColumnKind[] = "utf16CodeUnits";
 std::string JsonRecord(const Record& record);
 // The last JSON line: the counts.
 std::string JsonSummary(const Totals& totals);
-
-// A display path as a URI reference: relative ones percent-encoded as they
-// stand (a leading "./" dropped), absolute ones as file: URIs. A folder's
-// ends in '/' when folder is set.
-std::string PathToUri(std::string_view path, PathStyle style, bool folder = false);
 
 // The log up to its first result; current_folder "" when unknown.
 std::string SarifHead(const char* version, const std::string& current_folder);

@@ -13,7 +13,7 @@
 #include "lsp_documents.h"
 #include "lsp_protocol.h"
 #include "lsp_stream.h"
-#include "lsp_uri.h"
+#include "file_uri.h"
 
 // Reads the saved file's encoding warning, as CheckSavedEncoding does.
 typedef bool (*SavedEncodingFn)(const std::string& path, DocumentDiagnostic* warning);

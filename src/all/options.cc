@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "catalog.h"
 #include "platform.h"
@@ -168,74 +170,142 @@ std::string SplitPathList(const std::string& bytes, ListForm form, std::vector<s
   return "";
 }
 
-std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
-                           Options* options) {
-  auto shown = [&] { return ShownLanguage(*options); };
+namespace {
+
+// The options that take no value; false for any other name.
+bool SetFlag(const std::string& name, Options* options) {
+  struct Flag {
+    const char* name;
+    bool Options::*member;
+  };
+  static const Flag kFlags[] = {
+      {"-h", &Options::help},
+      {"--help", &Options::help},
+      {"--fix", &Options::fix},
+      {"--diff", &Options::diff},
+      {"--no-reports", &Options::no_reports},
+      {"-0", &Options::null_separated},
+      {"--null", &Options::null_separated},
+      {"--lsp", &Options::lsp},
+      {"--version", &Options::version},
+  };
+  const Flag* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                  [&](const Flag& f) { return name == f.name; });
+  if (flag == std::end(kFlags)) return false;
+  options->*flag->member = true;
+  return true;
+}
+
+bool ParseFormat(const std::string& value, OutputFormat* format) {
+  struct Name {
+    const char* name;
+    OutputFormat format;
+  };
+  static const Name kFormats[] = {{"gnu", OutputFormat::kGnu},
+                                  {"github", OutputFormat::kGithub},
+                                  {"json", OutputFormat::kJson},
+                                  {"sarif", OutputFormat::kSarif}};
+  const Name* found = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                   [&](const Name& n) { return value == n.name; });
+  if (found == std::end(kFormats)) return false;
+  *format = found->format;
+  return true;
+}
+
+// An option as given: its name, and its value when the argument holds it
+// (--name=VALUE, -j8).
+struct OptionArgument {
+  std::string name;
+  bool has_inline;
+  std::string inline_value;
+};
+
+OptionArgument SplitOption(const std::string& arg) {
+  std::size_t eq = arg.find('=');
+  bool has_inline = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+  OptionArgument option{has_inline ? arg.substr(0, eq) : arg, has_inline, has_inline ? arg.substr(eq + 1) : ""};
+  if (option.name.compare(0, 2, "-j") == 0 && option.name.size() > 2 && option.name[2] != '-') {
+    option.has_inline = true;  // -j8
+    option.inline_value = option.name.substr(2);
+    option.name = "-j";
+  }
+  return option;
+}
+
+// An option with a value, the value taken; "" or the usage error. An
+// unknown option is one too.
+std::string SetValueOption(const OptionArgument& option, const std::string& arg, const std::string& value,
+                           bool has_value, Options* options) {
+  const std::string& name = option.name;
+  Language shown = ShownLanguage(*options);
+  if (name == "-j" || name == "--jobs") {
+    if (!has_value) return SayIn(shown, Msg::kNeedsNumber, {name});
+    if (!ParseJobs(value, &options->jobs)) return SayIn(shown, Msg::kNeedsJobCount, {name, value});
+  } else if (name == "--ext") {
+    if (!has_value) return TextIn(shown, Msg::kExtNeedsList);
+    options->extensions = ParseExtensions(value);
+    if (options->extensions.empty()) return TextIn(shown, Msg::kExtNeedsOne);
+  } else if (name == "--format") {
+    if (!has_value) return TextIn(shown, Msg::kFormatNeeds);
+    if (!ParseFormat(value, &options->format)) return SayIn(shown, Msg::kFormatNeedsNot, {value});
+  } else if (name == "--lang") {
+    if (!has_value) return TextIn(shown, Msg::kLangNeeds);
+    Language language = Language::kEnglish;
+    if (!ParseLanguage(value, &language)) return SayIn(shown, Msg::kLangNeedsNot, {value});
+    options->language = language;
+    options->language_given = true;
+  } else {
+    return SayIn(shown, Msg::kUnknownOption, {arg});
+  }
+  return "";
+}
+
+// The options among the arguments, and the PATHs and @FILEs in order;
+// "" or the usage error.
+std::string ReadOptions(const std::vector<std::string>& args, Options* options, std::vector<Named>* named) {
   bool options_done = false;
-  std::vector<Named> named;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
       bool list = !options_done && arg.size() > 1 && arg[0] == '@';
-      named.push_back({list, list ? arg.substr(1) : arg});
+      named->push_back({list, list ? arg.substr(1) : arg});
       continue;
     }
-    std::size_t eq = arg.find('=');
-    bool has_inline = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
-    std::string name = has_inline ? arg.substr(0, eq) : arg;
-    std::string inline_value = has_inline ? arg.substr(eq + 1) : "";
-    if (name.compare(0, 2, "-j") == 0 && name.size() > 2 && name[2] != '-') {
-      has_inline = true;  // -j8
-      inline_value = name.substr(2);
-      name = "-j";
-    }
-    std::string value;
-    if (name == "--") {
+    OptionArgument option = SplitOption(arg);
+    if (option.name == "--") {
       options_done = true;
-    } else if (name == "-h" || name == "--help") {
-      options->help = true;
-    } else if (name == "--fix") {
-      options->fix = true;
-    } else if (name == "--diff") {
-      options->diff = true;
-    } else if (name == "--no-reports") {
-      options->no_reports = true;
-    } else if (name == "-0" || name == "--null") {
-      options->null_separated = true;
-    } else if (name == "--lsp") {
-      options->lsp = true;
-    } else if (name == "--version") {
-      options->version = true;
-    } else if (name == "-j" || name == "--jobs") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return SayIn(shown(), Msg::kNeedsNumber, {name});
-      if (!ParseJobs(value, &options->jobs)) return SayIn(shown(), Msg::kNeedsJobCount, {name, value});
-    } else if (name == "--ext") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kExtNeedsList);
-      options->extensions = ParseExtensions(value);
-      if (options->extensions.empty()) return TextIn(shown(), Msg::kExtNeedsOne);
-    } else if (name == "--format") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kFormatNeeds);
-      if (value == "gnu") {
-        options->format = OutputFormat::kGnu;
-      } else if (value == "github") {
-        options->format = OutputFormat::kGithub;
-      } else if (value == "json") {
-        options->format = OutputFormat::kJson;
-      } else if (value == "sarif") {
-        options->format = OutputFormat::kSarif;
-      } else {
-        return SayIn(shown(), Msg::kFormatNeedsNot, {value});
-      }
-    } else if (name == "--lang") {
-      if (!TakeValue(args, &i, inline_value, has_inline, &value)) return TextIn(shown(), Msg::kLangNeeds);
-      Language language = Language::kEnglish;
-      if (!ParseLanguage(value, &language)) return SayIn(shown(), Msg::kLangNeedsNot, {value});
-      options->language = language;
-      options->language_given = true;
-    } else {
-      return SayIn(shown(), Msg::kUnknownOption, {arg});
+      continue;
     }
+    if (SetFlag(option.name, options)) continue;
+    std::string value;
+    bool has_value = TakeValue(args, &i, option.inline_value, option.has_inline, &value);
+    std::string error = SetValueOption(option, arg, value, has_value, options);
+    if (!error.empty()) return error;
   }
+  return "";
+}
+
+// The PATHs, each @FILE's read in its place; "" or the usage error.
+std::string ReadPaths(const std::vector<Named>& named, ReadListFn read_list, Options* options) {
+  for (const Named& n : named) {
+    if (!n.list) {
+      options->paths.push_back(n.text);
+      continue;
+    }
+    ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
+    std::string error = ReadList(n.text, read_list, form, &options->paths);
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read_list,
+                           Options* options) {
+  std::vector<Named> named;
+  std::string error = ReadOptions(args, options, &named);
+  if (!error.empty()) return error;
   // From here on every text is in --lang's language, the lists' errors and
   // the system's reasons within them too.
   if (options->language_given) SetLanguage(options->language);
@@ -248,15 +318,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
   // An empty list is a run that checks nothing, as a job over no changed
   // scripts needs; no PATH at all is a slip.
   if (named.empty()) return Text(Msg::kNoPath);
-  for (const Named& n : named) {
-    if (!n.list) {
-      options->paths.push_back(n.text);
-      continue;
-    }
-    ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
-    std::string error = ReadList(n.text, read_list, form, &options->paths);
-    if (!error.empty()) return error;
-  }
+  error = ReadPaths(named, read_list, options);
+  if (!error.empty()) return error;
   // Standard output holds one thing: the diff, or the log.
   if (options->diff && options->format == OutputFormat::kSarif) {
     return Text(Msg::kSarifWithDiff);

@@ -174,3 +174,7 @@ std::string FormatMendSummary(const Totals& totals) {
               std::to_string(totals.findings), std::to_string(totals.not_checked)}) +
          "\n";
 }
+
+std::string SummaryLine(const Totals& totals, bool mend) {
+  return mend ? FormatMendSummary(totals) : FormatSummary(totals);
+}

@@ -1,7 +1,9 @@
-// The lines scencheck-all writes: GNU-style "PATH:LINE: error: TEXT" that
-// editors and problem matchers read, or GitHub Actions workflow commands;
-// json_output.h has the JSON Lines and the SARIF log. Every line stays one
-// line whatever bytes a path holds.
+// What scencheck-all's output is made of, whatever its format: the records
+// and the run's totals, the escaping every format shares, and the lines of
+// the human formats: GNU-style "PATH:LINE: error: TEXT" that editors and
+// problem matchers read, or GitHub Actions workflow commands. json_output.h
+// has the JSON Lines and the SARIF log, output_writer.h a writer for each.
+// Every line stays one line whatever bytes a path holds.
 #ifndef SCENCHECK_ALL_OUTPUT_FORMAT_H_
 #define SCENCHECK_ALL_OUTPUT_FORMAT_H_
 
@@ -91,5 +93,7 @@ std::string FormatSummary(const Totals& totals);
 // After a mend: "N scripts checked, N scripts mended, N faults mended,
 // N with findings, N findings left, N not checked".
 std::string FormatMendSummary(const Totals& totals);
+// The one or the other: the mend's after --fix.
+std::string SummaryLine(const Totals& totals, bool mend);
 
 #endif  // SCENCHECK_ALL_OUTPUT_FORMAT_H_

@@ -1,27 +1,50 @@
 // One script's way through scencheck-all: checked in this process by the
 // check scencheck runs, its bytes checked for their encoding as the check
-// reads them, then its findings made into output lines.
+// reads them. What became of it is kept as facts; task_records.h makes
+// them into the output's records.
 #ifndef SCENCHECK_ALL_SCRIPT_CHECK_H_
 #define SCENCHECK_ALL_SCRIPT_CHECK_H_
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "diff_hunks.h"
 #include "encoding_check.h"
 #include "mend.h"
-#include "output_format.h"
 #include "scenario_check.h"
-#include "unified_diff.h"
 #include "walk.h"
+
+// Why a mend left the script as it is. Where the system gave a reason, the
+// outcome's reason holds it.
+enum class MendRefusal {
+  kNone,
+  kReadError,           // the script could not be read whole
+  kNotShiftJis,         // its encoding is in doubt
+  kCannotKeep,          // the reason says why: a link, read-only, an attribute
+  kFolderTakesNoFile,   // no new file beside it
+  kCannotWriteNewFile,
+  kChangedWhileMended,
+  kCannotReplace,       // the new file could not take its place
+  kCannotReopen,        // --diff: the second read could not open it
+  kChangedWhileDiffed,
+};
 
 // What became of a script's mend, with --fix or --diff.
 struct MendOutcome {
   bool tried = false;
   MendPlan plan;
-  std::string refused;  // why the script was left as it is
+  MendRefusal refused = MendRefusal::kNone;
+  std::string reason;   // the system's, for the refusals that have one
   bool mended = false;  // the mended script stands in its place
   DiffPlan diff;        // with --diff: its hunks, written as the task is emitted
+
+  bool Refused() const { return refused != MendRefusal::kNone; }
+  void Refuse(MendRefusal why, std::string system_reason = "") {
+    refused = why;
+    reason = std::move(system_reason);
+  }
 };
 
 struct ScriptTask {
@@ -31,14 +54,15 @@ struct ScriptTask {
   std::string shares_with;  // an earlier script with the same report
   // Filled by the check.
   std::vector<Finding> findings;
-  std::string not_checked;  // why the check did not complete
+  CheckFailure failure = CheckFailure::kNone;
+  bool entries_lost = false;  // the report lost some of its entries
   EncodingCheck encoding;
   Encoding verdict = Encoding::kShiftJis;
   MendOutcome mend;
-};
 
-// Why a check did not complete, as scencheck-all words it; "" when it did.
-std::string FailureReason(CheckFailure failure, bool entries_lost);
+  // Whether the check did not complete.
+  bool NotChecked() const { return failure != CheckFailure::kNone || entries_lost; }
+};
 
 // Checks the script as scencheck does, its report written beside it with
 // kWrite; unless the encoding was checked already, it is checked on the
@@ -47,8 +71,5 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task);
 // Checks the script's encoding on a read of its own: a mend needs the
 // verdict before the check runs.
 void CheckScriptEncoding(ScriptTask* task);
-
-// Hands the task's records to sink, in output order, and counts them.
-void EmitTask(RecordSink* sink, ScriptTask* task, Totals* totals);
 
 #endif  // SCENCHECK_ALL_SCRIPT_CHECK_H_

@@ -1,11 +1,10 @@
 #include "script_mend.h"
 
-#include "catalog.h"
 #include "files.h"
 #include "platform.h"
 #include "replace_file.h"
 #include "text.h"
-#include "unified_diff.h"
+#include "diff_hunks.h"
 
 namespace {
 
@@ -35,16 +34,6 @@ bool SkipHandle(void* source, unsigned long long offset) {
   if (!SeekInput(in->handle, offset)) return false;
   in->offset = offset;
   return true;
-}
-
-// The diff's second read, by offset: nothing is compared with it but the
-// plan, so it is not hashed.
-long ReadPlain(void* source, char* buffer, std::size_t size) {
-  return ReadInput(*static_cast<int*>(source), buffer, size);
-}
-
-bool SkipPlain(void* source, unsigned long long offset) {
-  return SeekInput(*static_cast<int*>(source), offset);
 }
 
 // Reads on to the end what the hash has not seen (a mend may stop at a
@@ -85,10 +74,14 @@ class NewFileSink : public MendSink {
   bool failed_ = false;
 };
 
-// Why a script with something to mend must be left as it is, or "".
-std::string Refusal(const ScriptTask& task) {
-  if (task.verdict != Encoding::kShiftJis) return Text(Msg::kNotSavedShiftJis);
-  return ReplaceRefusal(task.item.path);
+// Refuses a script with something to mend that must be left as it is.
+void RefuseWhatMustStay(ScriptTask* task) {
+  if (task->verdict != Encoding::kShiftJis) {
+    task->mend.Refuse(MendRefusal::kNotShiftJis);
+    return;
+  }
+  std::string refusal = ReplaceRefusal(task->item.path);
+  if (!refusal.empty()) task->mend.Refuse(MendRefusal::kCannotKeep, refusal);
 }
 
 
@@ -103,7 +96,7 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
   NewFile* file = CreateNewFile(task->item.path, stamp, &reason);
   if (file == nullptr) {
     CloseInput(in->handle);
-    mend.refused = Say(Msg::kFolderTakesNoFile, {reason});
+    mend.Refuse(MendRefusal::kFolderTakesNoFile, reason);
     return;
   }
   TestHoldMend();
@@ -116,19 +109,19 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
   CloseInput(in->handle);
   if (!written) {
     DropNewFile(file);
-    mend.refused = Text(sink.failed() ? Msg::kCannotWriteNewFile : Msg::kReadError);
+    mend.Refuse(sink.failed() ? MendRefusal::kCannotWriteNewFile : MendRefusal::kReadError);
     return;
   }
   if (!same) {
     DropNewFile(file);
-    mend.refused = Text(Msg::kChangedWhileMended);
+    mend.Refuse(MendRefusal::kChangedWhileMended);
     return;
   }
   switch (ReplaceWithNewFile(file, &reason)) {
     case Replaced::kDone: mend.mended = true; break;
-    case Replaced::kScriptChanged: mend.refused = Text(Msg::kChangedWhileMended); break;
-    case Replaced::kCannotKeep: mend.refused = reason; break;
-    case Replaced::kFailed: mend.refused = Say(Msg::kCannotReplace, {reason}); break;
+    case Replaced::kScriptChanged: mend.Refuse(MendRefusal::kChangedWhileMended); break;
+    case Replaced::kCannotKeep: mend.Refuse(MendRefusal::kCannotKeep, reason); break;
+    case Replaced::kFailed: mend.Refuse(MendRefusal::kCannotReplace, reason); break;
   }
 }
 
@@ -145,11 +138,11 @@ void MendScript(MendMode mode, ScriptTask* task) {
   MendSource source{ReadHandle, SkipHandle, &in};
   mend.tried = true;
   if (!PlanMend(source, &mend.plan)) {
-    mend.refused = Text(Msg::kReadError);
+    mend.Refuse(MendRefusal::kReadError);
   } else if (mend.plan.Changes()) {
-    mend.refused = Refusal(*task);
+    RefuseWhatMustStay(task);
   }
-  if (!mend.refused.empty() || !mend.plan.Changes()) {
+  if (mend.Refused() || !mend.plan.Changes()) {
     CloseInput(input);
     return;
   }
@@ -157,29 +150,6 @@ void MendScript(MendMode mode, ScriptTask* task) {
     ReplaceScript(source, &in, stamp, task);
     return;
   }
-  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.refused = Text(Msg::kReadError);
+  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.Refuse(MendRefusal::kReadError);
   CloseInput(input);
-}
-
-void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
-  MendOutcome& mend = task->mend;
-  if (mend.diff.hunks.empty() || !mend.refused.empty()) return;
-  std::string reason;
-  int input = OpenDisplayPath(task->item.path, &reason);
-  DiffResult result = DiffResult::kReadError;
-  if (input >= 0) {
-    result = WriteDiff({ReadPlain, SkipPlain, &input}, mend.diff, SlashPath(task->item.path), out);
-    CloseInput(input);
-  }
-  switch (result) {
-    case DiffResult::kWritten:
-    case DiffResult::kOutputError:  // the run says so
-      break;
-    case DiffResult::kReadError:
-      mend.refused = reason.empty() ? Text(Msg::kReadError) : Say(Msg::kCannotReopen, {reason});
-      break;
-    case DiffResult::kChanged:
-      mend.refused = Text(Msg::kChangedWhileDiffed);
-      break;
-  }
 }

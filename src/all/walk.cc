@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "catalog.h"
-
 namespace {
 
 constexpr char kReportSuffix[] = "_check.txt";
@@ -22,6 +20,10 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 
 WalkItem NotChecked(const std::string& path, const std::string& reason) {
   return {ItemKind::kNotChecked, path, reason};
+}
+
+WalkItem NotChecked(const std::string& path, NotCheckedWhy why) {
+  return {ItemKind::kNotChecked, path, "", why};
 }
 
 }  // namespace
@@ -64,7 +66,7 @@ bool Walker::StartPath(const std::string& path, WalkItem* item) {
       *item = NotChecked(path, facts.reason);
       return true;
     case PathKind::kOther:
-      *item = NotChecked(path, Text(Msg::kNotFileOrFolder));
+      *item = NotChecked(path, NotCheckedWhy::kNotFileOrFolder);
       return true;
     case PathKind::kFile:
       *item = {ItemKind::kScript, path, ""};
@@ -86,7 +88,7 @@ bool Walker::Next(WalkItem* item) {
         std::string done = std::move(folder_path_);
         folder_path_.clear();
         if (!folder_had_script_) {
-          *item = NotChecked(done, Text(Msg::kNoScriptInFolder));
+          *item = NotChecked(done, NotCheckedWhy::kNoScriptInFolder);
           return true;
         }
       }

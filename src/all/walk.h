@@ -18,10 +18,21 @@ enum class ItemKind {
   kSkippedReport,  // a check report named as a script
 };
 
+// Why an item is not checked: the system's reason, or one of the cases
+// the front end words.
+enum class NotCheckedWhy {
+  kSystem,             // reason holds the system's words
+  kNotFileOrFolder,    // a PATH that is neither
+  kNoScriptInFolder,   // a PATH, a folder, that holds no script
+  kNameHoldsZero,      // the task maker's: a name no system opens
+  kNameNotInCodePage,  // the task maker's: a name the report cannot be named from
+};
+
 struct WalkItem {
   ItemKind kind;
   std::string path;    // display path, as given or found
-  std::string reason;
+  std::string reason;  // with kSystem
+  NotCheckedWhy why = NotCheckedWhy::kSystem;
 };
 
 // Whether a name in a folder is a script: it ends in one of extensions

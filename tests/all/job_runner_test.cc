@@ -20,7 +20,6 @@ struct FakeTask {
   std::size_t index = 0;
   std::size_t after = kNoTask;
   bool needs_check = true;
-  bool prepared = false;
 };
 
 struct FakeRun {
@@ -28,7 +27,6 @@ struct FakeRun {
   std::size_t max_ahead = 0;  // tasks made but not yet handed back
   bool overlap = false;       // a task ran beside the one it must follow
   bool ran_early = false;     // a task started before the one it follows was handed back
-  bool unprepared = false;    // a task was handed back before it was prepared
   std::set<std::thread::id> checked_on;
   int threads_at_first_task = -1;  // threads alive when the first task was made
 };
@@ -50,7 +48,7 @@ struct LimitedStart {
 };
 
 // 200 tasks with random run times; every seventh follows the one before it.
-FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window, int threads_allowed = 1 << 20) {
+FakeRun RunFake(unsigned jobs, std::size_t window, int threads_allowed = 1 << 20) {
   LimitedStart start{threads_allowed};
   FakeRun run;
   std::mutex m;
@@ -60,7 +58,7 @@ FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window, int threa
   std::vector<int> delays(200);
   for (int& d : delays) d = static_cast<int>(rng() % 300);
   RunJobs<FakeTask>(
-      RunnerSize{jobs, preparers, window},
+      RunnerSize{jobs, window},
       [&](FakeTask* t, std::size_t index, TaskPlan* plan) {
         if (index == delays.size()) return false;
         t->index = index;
@@ -72,10 +70,6 @@ FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window, int threa
         if (index == 0) run.threads_at_first_task = start.alive->load();
         run.max_ahead = std::max(run.max_ahead, index + 1 - run.emitted.size());
         return true;
-      },
-      [&](FakeTask* t) {
-        std::this_thread::sleep_for(std::chrono::microseconds(delays[t->index] / 2));
-        t->prepared = true;
       },
       [&](FakeTask* t) {
         {
@@ -93,7 +87,6 @@ FakeRun RunFake(unsigned jobs, unsigned preparers, std::size_t window, int threa
       },
       [&](FakeTask* t) {
         std::lock_guard<std::mutex> lock(m);
-        if (t->needs_check && !t->prepared) run.unprepared = true;
         run.emitted.push_back(t->index);
         handed_back.insert(t->index);
       },
@@ -106,36 +99,31 @@ TEST(JobRunner, InOrderBoundedAndSharedTasksApart) {
   for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
   // One job runs its checks on the calling thread; more run on threads.
   for (unsigned jobs : {1u, 3u, 8u, 32u}) {
-    for (unsigned preparers : {1u, 4u}) {
-      FakeRun run = RunFake(jobs, preparers, 16);
-      EXPECT_EQ(run.emitted, in_order) << jobs;
-      EXPECT_LE(run.max_ahead, 16u) << jobs;
-      EXPECT_FALSE(run.overlap) << jobs;
-      EXPECT_FALSE(run.ran_early) << jobs;
-      EXPECT_FALSE(run.unprepared) << jobs;
-    }
+    FakeRun run = RunFake(jobs, 16);
+    EXPECT_EQ(run.emitted, in_order) << jobs;
+    EXPECT_LE(run.max_ahead, 16u) << jobs;
+    EXPECT_FALSE(run.overlap) << jobs;
+    EXPECT_FALSE(run.ran_early) << jobs;
   }
 }
 
 // A thread that cannot be started leaves those started to go on. With no
-// check thread the calling thread checks, and with no preparer it prepares.
+// check thread the calling thread checks.
 TEST(JobRunner, ThreadsThatCannotBeStarted) {
   std::vector<std::size_t> in_order(200);
   for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
   struct Case {
-    int allowed;        // threads the system gives, of 2 preparers and 8 checkers
+    int allowed;        // threads the system gives, of 8 checkers
     int threads_left;   // threads alive when the tasks start
     std::size_t check_threads;
     bool on_caller;     // the checks run on the calling thread
   };
-  // 2 preparers first, then 8 checkers; those that started go on.
-  const Case cases[] = {{0, 0, 1, true},  {1, 1, 1, true},  {2, 2, 1, true},
-                        {3, 3, 1, false}, {7, 7, 5, false}, {10, 10, 8, false}};
+  // Those that started go on.
+  const Case cases[] = {{0, 0, 1, true}, {1, 1, 1, false}, {5, 5, 5, false}, {10, 8, 8, false}};
   for (const Case& c : cases) {
-    FakeRun run = RunFake(8, 2, 16, c.allowed);
+    FakeRun run = RunFake(8, 16, c.allowed);
     EXPECT_EQ(run.emitted, in_order) << c.allowed;
     EXPECT_FALSE(run.ran_early) << c.allowed;
-    EXPECT_FALSE(run.unprepared) << c.allowed;
     EXPECT_EQ(run.threads_at_first_task, c.threads_left) << c.allowed;
     EXPECT_LE(run.checked_on.size(), c.check_threads) << c.allowed;
     EXPECT_EQ(run.checked_on.count(std::this_thread::get_id()) == 1, c.on_caller) << c.allowed;
@@ -152,14 +140,13 @@ TEST(JobRunner, ManyThreadsAndAFullWindowCostLittle) {
   std::size_t count = 0;
   auto begun = std::chrono::steady_clock::now();
   RunJobs<FakeTask>(
-      RunnerSize{200, 50, kTasks},
+      RunnerSize{200, kTasks},
       [&](FakeTask* t, std::size_t index, TaskPlan*) {
         if (index == kTasks) return false;
         t->index = index;
         ++made;
         return true;
       },
-      [](FakeTask*) {},
       [&](FakeTask* t) {
         while (t->index == 0 && made.load() < kTasks &&
                std::chrono::steady_clock::now() - begun < std::chrono::seconds(60)) {
@@ -177,8 +164,7 @@ TEST(JobRunner, ChecksRunSideBySide) {
   std::atomic<int> most{0};
   std::size_t count = 0;
   RunJobs<FakeTask>(
-      RunnerSize{4, 1, 64}, [&](FakeTask*, std::size_t index, TaskPlan*) { return index < 40; },
-      [](FakeTask*) {},
+      RunnerSize{4, 64}, [&](FakeTask*, std::size_t index, TaskPlan*) { return index < 40; },
       [&](FakeTask*) {
         int n = ++now;
         int m = most.load();
@@ -195,8 +181,8 @@ TEST(JobRunner, ChecksRunSideBySide) {
 TEST(JobRunner, NoTasks) {
   int emitted = 0;
   RunJobs<FakeTask>(
-      RunnerSize{2, 1, 4}, [](FakeTask*, std::size_t, TaskPlan*) { return false; },
-      [](FakeTask*) {}, [](FakeTask*) {}, [&](FakeTask*) { ++emitted; }, [] {});
+      RunnerSize{2, 4}, [](FakeTask*, std::size_t, TaskPlan*) { return false; }, [](FakeTask*) {},
+      [&](FakeTask*) { ++emitted; }, [] {});
   EXPECT_EQ(emitted, 0);
 }
 

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "step_summary.h"
 
 namespace {
 
@@ -59,25 +58,6 @@ TEST(JsonOutput, Summary) {
                 "mendedScripts":3,"mendedFaults":4})"));
 }
 
-TEST(JsonOutput, PathsAsUris) {
-  struct Case {
-    const char* path;
-    PathStyle style;
-    const char* uri;
-  } cases[] = {
-      {"d/a b.txt", PathStyle::kPosix, "d/a%20b.txt"},
-      {"././/d/a.txt", PathStyle::kPosix, "d/a.txt"},
-      {"c:%#?.txt", PathStyle::kPosix, "c%3A%25%23%3F.txt"},  // no scheme, no fragment
-      {"\x91\xe6.txt", PathStyle::kPosix, "%91%E6.txt"},
-      {"/srv/g/a.txt", PathStyle::kPosix, "file:///srv/g/a.txt"},
-      {"d\\a.txt", PathStyle::kWindows, "d/a.txt"},
-      {"C:\\g\\\xe7\xac\xac.txt", PathStyle::kWindows, "file:///C:/g/%E7%AC%AC.txt"},
-      {"\\\\host\\share\\a.txt", PathStyle::kWindows, "file://host/share/a.txt"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PathToUri(c.path, c.style), c.uri) << c.path;
-  EXPECT_EQ(PathToUri("/srv/g", PathStyle::kPosix, true), "file:///srv/g/");
-}
-
 TEST(JsonOutput, SarifLogInPieces) {
   std::string log = SarifHead("1.2.3", "/srv/game");
   log += SarifResult(Fault("d/a.txt", 4, 1, 2), true);
@@ -109,30 +89,6 @@ TEST(JsonOutput, SarifLogInPieces) {
   // No folder known: the base is only described.
   Json bare = Json::parse(SarifHead("1", "") + SarifTail());
   EXPECT_FALSE(bare["runs"][0]["originalUriBaseIds"]["%SRCROOT%"].contains("uri"));
-}
-
-TEST(StepSummary, CellsAreEscaped) {
-  EXPECT_EQ(MarkdownCell("a|b`c<d>&e\nf*_[x]\\"), "a\\|b\\`c&lt;d&gt;&amp;e\\\\nf\\*\\_\\[x\\]\\\\");
-  EXPECT_EQ(MarkdownCell("\x91\xe6"), "\\\\x91\\\\xe6");
-}
-
-TEST(StepSummary, RowsStopBeforeTheLimit) {
-  const std::size_t limit = 4096;
-  StepSummaryText text(limit);
-  std::string all;
-  for (int i = 0; i < 100; ++i) all += text.Row(Fault("d/a.txt", static_cast<unsigned long long>(i + 1), 0, 0));
-  std::string end = text.End("3 scripts checked\n");
-  all += end;
-  EXPECT_LE(all.size(), limit);
-  std::size_t rows = 0;
-  for (std::size_t at = all.find("| d/a.txt |"); at != std::string::npos; at = all.find("| d/a.txt |", at + 1)) ++rows;
-  ASSERT_GT(rows, 10u);
-  ASSERT_LT(rows, 100u);
-  EXPECT_NE(end.find("*" + std::to_string(100 - rows) + " more rows left out"), std::string::npos) << end;
-  EXPECT_NE(end.find("**3 scripts checked**\n"), std::string::npos);
-  // Nothing to show: no table, only the counts.
-  StepSummaryText empty;
-  EXPECT_EQ(empty.End("0 scripts checked\n"), "### scencheck-all\n\n**0 scripts checked**\n");
 }
 
 }  // namespace

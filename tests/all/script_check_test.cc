@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "task_records.h"
 #include "test_util.h"
 
 namespace {
 
 // A finding as the output takes it, and the encoding's verdict.
 std::string Outcome(const ScriptTask& task) {
-  std::string text = task.not_checked + "|" + std::to_string(static_cast<int>(task.verdict)) + "@" +
+  std::string text = FailureReason(task.failure, task.entries_lost) + "|" + std::to_string(static_cast<int>(task.verdict)) + "@" +
                      std::to_string(task.encoding.bad_line);
   for (const Finding& f : task.findings) {
     text += " " + std::to_string(static_cast<int>(f.fault)) + ":" + std::to_string(f.line);
@@ -81,10 +82,10 @@ TEST(CheckScript, FailuresAsTheirReasons) {
   TempDir dir;
   ScriptTask missing = TaskOf(dir / "none.txt");
   CheckScript(CheckReport::kNone, false, &missing);
-  EXPECT_EQ(missing.not_checked, "cannot be opened");
+  EXPECT_EQ(FailureReason(missing.failure, missing.entries_lost), "cannot be opened");
   ScriptTask written = TaskOf(dir / "none.txt");
   CheckScript(CheckReport::kWrite, false, &written);
-  EXPECT_EQ(written.not_checked, "cannot be opened");
+  EXPECT_EQ(FailureReason(written.failure, written.entries_lost), "cannot be opened");
   // As scencheck, the report is begun before the script is opened.
   EXPECT_TRUE(PathExists(dir / "none_check.txt"));
 }

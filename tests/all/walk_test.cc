@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "script_check.h"
+#include "task_records.h"
 #include "test_util.h"
 
 namespace {
@@ -23,7 +23,8 @@ std::vector<std::string> Walk(const std::vector<std::string>& paths,
     std::string kind = item.kind == ItemKind::kScript       ? "S "
                        : item.kind == ItemKind::kNotChecked ? "N "
                                                             : "R ";
-    out.push_back(kind + item.path + (item.reason.empty() ? "" : " (" + item.reason + ")"));
+    std::string reason = NotCheckedReason(item);
+    out.push_back(kind + item.path + (reason.empty() ? "" : " (" + reason + ")"));
   }
   return out;
 }
@@ -160,23 +161,6 @@ TEST(Walk, EntriesPastThePathLimit) {
             (std::vector<std::string>{"S " + d / (tree.top() + "/a.txt"), "N " + bottom + "/.h.txt" + too_long,
                                       "N " + bottom + "/ddddd" + too_long, "N " + bottom + "/z.txt" + too_long,
                                       "N " + bottom + "/z.txt" + too_long}));
-}
-
-TEST(FailureReason, TheWordsOfEachFailure) {
-  struct Case {
-    CheckFailure failure;
-    bool lost;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {CheckFailure::kNone, false, ""},
-      {CheckFailure::kCannotOpen, false, "cannot be opened"},
-      {CheckFailure::kCannotOpen, true, "cannot be opened; report entries were lost"},
-      {CheckFailure::kReadError, false, "read error"},
-      {CheckFailure::kPathTooLong, false, "the report path would be longer than 259 bytes"},
-      {CheckFailure::kNone, true, "report entries were lost"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FailureReason(c.failure, c.lost), c.reason) << c.reason;
 }
 
 }  // namespace

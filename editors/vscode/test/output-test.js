@@ -1,25 +1,43 @@
 'use strict';
-// What the extension reads from scencheck-all's output and gives it as --ext.
+// What the extension reads from scencheck-all's JSON output and gives it as --ext.
 const assert = require('assert');
 const { test } = require('node:test');
-const { parseFindings, extList, reportPattern } = require('../scencheck-all-output');
+const { parseOutput, summaryText, extList, reportPattern } = require('../scencheck-all-output');
 
-test('findings of each kind of line, and the summary is none', () => {
-  const output = [
-    "game/ev01.txt:5: warning: '／' コメントが全角になっています",
-    'C:\\game\\ev01.txt:13: error: コマンドの前の行に空白行が存在しています\r',
-    'game/ev02.txt: warning: looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted',
-    'D:\\game\\ev03.txt: error: not checked: cannot be opened',
-    '3 scripts checked, 2 with findings, 3 findings, 1 not checked',
-    '',
-  ].join('\n');
-  assert.deepStrictEqual(parseFindings(output), [
+// Lines as `scencheck-all --format json` writes them.
+const JSON_OUTPUT = [
+  '{"kind":"fault","path":"game/ev01.txt","line":5,"startColumn":1,"endColumn":2,"columnKind":"utf16CodeUnits",'
+    + '"severity":"warning","code":"SC1","message":"\'／\' コメントが全角になっています"}',
+  '{"kind":"fault","path":"C:\\\\game\\\\ev01.txt","line":13,"startColumn":1,"endColumn":null,'
+    + '"columnKind":"utf16CodeUnits","severity":"error","code":"SC4","message":"コマンドの前の行に空白行が存在しています"}\r',
+  '{"kind":"encoding","path":"game/ev02.txt","line":null,"startColumn":null,"endColumn":null,'
+    + '"columnKind":"utf16CodeUnits","severity":"warning","code":"SC-ENCODING","message":"looks saved as UTF-8"}',
+  '{"kind":"not-checked","path":"D:\\\\game: x\\\\ev03.txt","line":null,"startColumn":null,"endColumn":null,'
+    + '"columnKind":"utf16CodeUnits","severity":"error","code":"SC-NOT-CHECKED","message":"not checked: cannot be opened"}',
+  '{"kind":"mended","path":"game/ev04.txt","line":2,"startColumn":null,"endColumn":null,'
+    + '"columnKind":"utf16CodeUnits","severity":"note","code":"SC-MENDED","message":"mended"}',
+  'not a record',
+  '{"kind":"summary","checked":3,"withFindings":2,"findings":3,"notChecked":1,"mendedScripts":0,"mendedFaults":0}',
+  '',
+].join('\n');
+
+test('the findings of the JSON lines, and the counts of the last', () => {
+  const { findings, summary } = parseOutput(JSON_OUTPUT);
+  assert.deepStrictEqual(findings, [
     { path: 'game/ev01.txt', line: 5, severity: 'warning', text: "'／' コメントが全角になっています" },
     { path: 'C:\\game\\ev01.txt', line: 13, severity: 'error', text: 'コマンドの前の行に空白行が存在しています' },
-    { path: 'game/ev02.txt', line: 0, severity: 'warning',
-      text: 'looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted' },
-    { path: 'D:\\game\\ev03.txt', line: 0, severity: 'error', text: 'not checked: cannot be opened' },
+    { path: 'game/ev02.txt', line: 0, severity: 'warning', text: 'looks saved as UTF-8' },
+    // A path is the record's whole field, whatever colons it holds.
+    { path: 'D:\\game: x\\ev03.txt', line: 0, severity: 'error', text: 'not checked: cannot be opened' },
   ]);
+  assert.strictEqual(summaryText(summary), '3 scripts checked, 2 with findings, 3 findings, 1 not checked');
+});
+
+test('an output cut short has no counts', () => {
+  const { findings, summary } = parseOutput(JSON_OUTPUT.split('\n').slice(0, 2).join('\n'));
+  assert.strictEqual(findings.length, 2);
+  assert.strictEqual(summary, null);
+  assert.deepStrictEqual(parseOutput(''), { findings: [], summary: null });
 });
 
 test('--ext from the patterns, or none when one has no extension', () => {
@@ -41,5 +59,30 @@ test('the reports of a pattern', () => {
     ['story/ev01.txt', null],
   ]) {
     assert.strictEqual(reportPattern(pattern), expected, pattern);
+  }
+});
+
+// Against the scencheck-all this build made, when the test is given it: the
+// counts read from its JSON say what its own summary line says, and there
+// is a finding for each of its GNU lines.
+test('the JSON of a real run says what its GNU lines say', { skip: !process.env.SCENCHECK_ALL }, () => {
+  const childProcess = require('child_process');
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'scencheck-output-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'ev01.txt'), 'a\n\n#cmd\n  #cmd\n');
+    fs.writeFileSync(path.join(dir, 'ev02.txt'), 'a\n');
+    const runAs = (format) => childProcess.spawnSync(process.env.SCENCHECK_ALL,
+      ['--no-reports', '--lang', 'en', '--format', format, '--', dir], { encoding: 'utf8' }).stdout;
+    const gnu = runAs('gnu').trim().split('\n');
+    const { findings, summary } = parseOutput(runAs('json'));
+    assert.strictEqual(summaryText(summary), gnu[gnu.length - 1]);
+    assert.deepStrictEqual(findings.map((f) => `${f.path}:${f.line}: ${f.severity}: ${f.text}`),
+      gnu.slice(0, -1));
+    assert.ok(findings.length >= 2);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

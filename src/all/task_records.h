@@ -1,0 +1,25 @@
+// A finished script task as the output's records: the facts the check and
+// the mend left in it, worded by the catalog, in the order the run lists
+// them, and counted in the run's totals.
+#ifndef SCENCHECK_ALL_TASK_RECORDS_H_
+#define SCENCHECK_ALL_TASK_RECORDS_H_
+
+#include <string>
+
+#include "output_format.h"
+#include "script_check.h"
+
+// Hands the task's records to sink, in output order, and counts them.
+void PutTaskRecords(const ScriptTask& task, RecordSink* sink, Totals* totals);
+
+// Why a check did not complete, as scencheck-all words it; "" when it did.
+std::string FailureReason(CheckFailure failure, bool entries_lost);
+
+// Why the walk or the task maker left an item not checked, as
+// scencheck-all words it.
+std::string NotCheckedReason(const WalkItem& item);
+
+// Why a mend left its script as it is, as scencheck-all words it.
+std::string RefusalReason(const MendOutcome& mend);
+
+#endif  // SCENCHECK_ALL_TASK_RECORDS_H_
