@@ -6,7 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
-const { parseOutput, summaryText, extList, reportPattern } = require('./scencheck-all-output');
+const { parseOutput, summaryText, runLanguage, extList, reportPattern } = require('./scencheck-all-output');
 
 const LANGUAGE = 'scenario';
 const REPORT_LANGUAGE = 'scencheck-report';
@@ -104,7 +104,8 @@ async function checkWorkspaceFolder() {
     return;
   }
   const root = folder.uri.fsPath;
-  const args = ['--no-reports', '--format', 'json'];
+  const language = runLanguage(vscode.env.language);
+  const args = ['--no-reports', '--lang', language, '--format', 'json'];
   const exts = extList(filePatterns());
   if (exts) args.push('--ext', exts);
   args.push('--', root);
@@ -130,7 +131,7 @@ async function checkWorkspaceFolder() {
   }
   folderFindings.clear();
   for (const [file, diagnostics] of byFile) folderFindings.set(vscode.Uri.file(file), diagnostics);
-  const summary = output.summary ? summaryText(output.summary) : '';
+  const summary = output.summary ? summaryText(output.summary, language) : '';
   if (result.code === 2 && byFile.size === 0) {
     vscode.window.showErrorMessage(`scencheck: ${result.stderr.trim() || summary}`);
   } else {

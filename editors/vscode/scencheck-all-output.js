@@ -37,8 +37,18 @@ function parseOutput(output) {
   return { findings, summary };
 }
 
-// The counts as the run's own summary line words them.
-function summaryText(summary) {
+// The language the run's messages are asked in: VS Code's own, as the
+// language server takes it from the editor.
+function runLanguage(vscodeLanguage) {
+  return /^ja\b/i.test(vscodeLanguage || '') ? 'ja' : 'en';
+}
+
+// The counts as the run's own summary line words them in that language.
+function summaryText(summary, language = 'en') {
+  if (language === 'ja') {
+    return `チェックしたスクリプト ${summary.checked} 件、指摘のあるスクリプト ${summary.withFindings} 件、`
+      + `指摘 ${summary.findings} 件、チェックできなかったもの ${summary.notChecked} 件`;
+  }
   return `${summary.checked} scripts checked, ${summary.withFindings} with findings, `
     + `${summary.findings} findings, ${summary.notChecked} not checked`;
 }
@@ -66,4 +76,4 @@ function reportPattern(pattern) {
   return m ? `${m[1]}*_check${m[2]}` : null;
 }
 
-module.exports = { parseOutput, summaryText, extList, reportPattern };
+module.exports = { parseOutput, summaryText, runLanguage, extList, reportPattern };

@@ -355,8 +355,10 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "a message",
      "メッセージ"},
     {Msg::kBadRange,
-     "a change whose range ends before it starts, left out: {1}",
-     "範囲の終わりが始まりより前にある変更を省きました: {1}"},
+     "a change whose range ends before it starts: the document is no longer followed;"
+     " close and open it again to have it checked: {1}",
+     "範囲の終わりが始まりより前にある変更を受け取ったため、変更を追うのをやめました。"
+     "文書を閉じて開き直すと、もう一度チェックします: {1}"},
     {Msg::kNotOpen,
      "a change to a document that is not open: {1}",
      "開かれていない文書への変更です: {1}"},

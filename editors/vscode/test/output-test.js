@@ -2,7 +2,7 @@
 // What the extension reads from scencheck-all's JSON output and gives it as --ext.
 const assert = require('assert');
 const { test } = require('node:test');
-const { parseOutput, summaryText, extList, reportPattern } = require('../scencheck-all-output');
+const { parseOutput, summaryText, runLanguage, extList, reportPattern } = require('../scencheck-all-output');
 
 // Lines as `scencheck-all --format json` writes them.
 const JSON_OUTPUT = [
@@ -31,6 +31,13 @@ test('the findings of the JSON lines, and the counts of the last', () => {
     { path: 'D:\\game: x\\ev03.txt', line: 0, severity: 'error', text: 'not checked: cannot be opened' },
   ]);
   assert.strictEqual(summaryText(summary), '3 scripts checked, 2 with findings, 3 findings, 1 not checked');
+});
+
+test('the run speaks VS Code\'s language', () => {
+  for (const [vscodeLanguage, expected] of [['ja', 'ja'], ['ja-JP', 'ja'], ['en', 'en'], ['en-US', 'en'],
+    ['zh-cn', 'en'], ['', 'en'], [undefined, 'en'], ['jav', 'en']]) {
+    assert.strictEqual(runLanguage(vscodeLanguage), expected, String(vscodeLanguage));
+  }
 });
 
 test('an output cut short has no counts', () => {
@@ -74,14 +81,16 @@ test('the JSON of a real run says what its GNU lines say', { skip: !process.env.
   try {
     fs.writeFileSync(path.join(dir, 'ev01.txt'), 'a\n\n#cmd\n  #cmd\n');
     fs.writeFileSync(path.join(dir, 'ev02.txt'), 'a\n');
-    const runAs = (format) => childProcess.spawnSync(process.env.SCENCHECK_ALL,
-      ['--no-reports', '--lang', 'en', '--format', format, '--', dir], { encoding: 'utf8' }).stdout;
-    const gnu = runAs('gnu').trim().split('\n');
-    const { findings, summary } = parseOutput(runAs('json'));
-    assert.strictEqual(summaryText(summary), gnu[gnu.length - 1]);
-    assert.deepStrictEqual(findings.map((f) => `${f.path}:${f.line}: ${f.severity}: ${f.text}`),
-      gnu.slice(0, -1));
-    assert.ok(findings.length >= 2);
+    for (const language of ['en', 'ja']) {
+      const runAs = (format) => childProcess.spawnSync(process.env.SCENCHECK_ALL,
+        ['--no-reports', '--lang', language, '--format', format, '--', dir], { encoding: 'utf8' }).stdout;
+      const gnu = runAs('gnu').trim().split('\n');
+      const { findings, summary } = parseOutput(runAs('json'));
+      assert.strictEqual(summaryText(summary, language), gnu[gnu.length - 1], language);
+      assert.deepStrictEqual(findings.map((f) => `${f.path}:${f.line}: ${f.severity}: ${f.text}`),
+        gnu.slice(0, -1));
+      assert.ok(findings.length >= 2);
+    }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
