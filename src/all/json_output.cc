@@ -48,6 +48,10 @@ const Rule kOtherRules[] = {
     {kCodeNotMended, "NotMended", "--fix left a fault or a script as it was", Level::kWarning},
     {kCodeMended, "Mended", "--fix mended a fault", Level::kNote},
 };
+// RuleIndex reads this table by RecordKind: one row for each kind after
+// kFault, and kMended the last kind.
+static_assert(sizeof kOtherRules / sizeof kOtherRules[0] == static_cast<std::size_t>(RecordKind::kMended),
+              "a SARIF rule for every kind of record");
 
 Json RuleJson(const Rule& rule) {
   return Json{{"id", rule.id},

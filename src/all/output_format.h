@@ -23,7 +23,7 @@ enum class RecordKind {
   kSkipped,       // a check report named as a script
   kSharesReport,  // two scripts, one report
   kNotMended,     // --fix left a fault or a whole script as it was
-  kMended,        // --fix mended a fault
+  kMended,        // --fix mended a fault; the last kind, with its SARIF rule
 };
 
 enum class Level { kError, kWarning, kNote };
