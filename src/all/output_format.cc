@@ -6,36 +6,6 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
-// GitHub's escaping of a workflow command's message; a property also
-// escapes the characters that separate properties.
-std::string EscapeGithub(std::string_view text, bool property) {
-  std::string out;
-  for (char c : text) {
-    if (c == '%') {
-      out += "%25";
-    } else if (c == '\r') {
-      out += "%0D";
-    } else if (c == '\n') {
-      out += "%0A";
-    } else if (property && c == ':') {
-      out += "%3A";
-    } else if (property && c == ',') {
-      out += "%2C";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-const char* SeverityWord(Severity severity) {
-  return severity == Severity::kError ? "error" : "warning";
-}
-
-}  // namespace
-
-namespace {
-
 // The length of the valid UTF-8 sequence at text[i], or 0: no overlong
 // form, no surrogate, nothing past U+10FFFF.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {
@@ -101,49 +71,6 @@ std::string EscapeControlBytes(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// word stands between the place and the text. GitHub knows only its own
-// words: given one, ours goes before the text there.
-std::string FormatLine(OutputFormat format, std::string_view path, unsigned long long line,
-                       const char* word, const char* github_word, std::string_view text) {
-  std::string out;
-  if (format == OutputFormat::kGithub) {
-    out = "::";
-    out += github_word != nullptr ? github_word : word;
-    out += " file=";
-    out += EscapeGithub(EscapeControlBytes(path), true);
-    if (line > 0) out += ",line=" + std::to_string(line);
-    out += "::";
-    if (github_word != nullptr) {
-      out += word;
-      out += ": ";
-    }
-    out += EscapeGithub(EscapeControlBytes(text), false);
-  } else {
-    out = EscapeControlBytes(path);
-    if (line > 0) out += ":" + std::to_string(line);
-    out += ": ";
-    out += word;
-    out += ": ";
-    out += EscapeControlBytes(text);
-  }
-  out += '\n';
-  return out;
-}
-
-}  // namespace
-
-std::string FormatFinding(OutputFormat format, std::string_view path, unsigned long long line,
-                          Severity severity, std::string_view text) {
-  return FormatLine(format, path, line, SeverityWord(severity), nullptr, text);
-}
-
-std::string FormatMended(OutputFormat format, std::string_view path, unsigned long long line,
-                         std::string_view text) {
-  return FormatLine(format, path, line, "mended", "notice", text);
-}
-
 Level LevelOf(Severity severity) { return severity == Severity::kError ? Level::kError : Level::kWarning; }
 
 const char* LevelWord(Level level) {
@@ -155,10 +82,9 @@ const char* LevelWord(Level level) {
   return "note";
 }
 
-std::string FormatRecord(OutputFormat format, const Record& record) {
-  if (record.kind == RecordKind::kMended) return FormatMended(format, record.path, record.line, record.text);
-  Severity severity = record.level == Level::kError ? Severity::kError : Severity::kWarning;
-  return FormatFinding(format, record.path, record.line, severity, record.text);
+const char* LineWord(const Record& record) {
+  if (record.kind == RecordKind::kMended) return "mended";
+  return record.level == Level::kError ? "error" : "warning";
 }
 
 std::string FormatSummary(const Totals& totals) {

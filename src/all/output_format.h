@@ -1,9 +1,8 @@
 // What scencheck-all's output is made of, whatever its format: the records
-// and the run's totals, the escaping every format shares, and the lines of
-// the human formats: GNU-style "PATH:LINE: error: TEXT" that editors and
-// problem matchers read, or GitHub Actions workflow commands. json_output.h
-// has the JSON Lines and the SARIF log, output_writer.h a writer for each.
-// Every line stays one line whatever bytes a path holds.
+// and the run's totals, the escaping every format shares, the summary line.
+// Each format has its module (gnu_output.h, github_output.h, json_output.h
+// for JSON Lines and SARIF) and its writer (output_writer.h). Every line
+// stays one line whatever bytes a path holds.
 #ifndef SCENCHECK_ALL_OUTPUT_FORMAT_H_
 #define SCENCHECK_ALL_OUTPUT_FORMAT_H_
 
@@ -60,8 +59,9 @@ class RecordSink {
   virtual void Put(const Record& record) = 0;
 };
 
-// The record as a GNU line or a workflow command, with its line end.
-std::string FormatRecord(OutputFormat format, const Record& record);
+// The word the human formats put before the text: "error", "warning", or
+// "mended" for a mend.
+const char* LineWord(const Record& record);
 
 struct Totals {
   unsigned long long checked = 0;
@@ -74,19 +74,10 @@ struct Totals {
 
 // Control bytes (below 0x20, and 0x7F) as C escapes, and every byte that is
 // no part of a valid UTF-8 character as \xNN, so that the output is UTF-8
-// whatever a path holds; all else as it is. Both formats use it.
+// whatever a path holds; all else as it is. Every format uses it.
 std::string EscapeControlBytes(std::string_view text);
 // Whether every byte is part of a valid UTF-8 character.
 bool IsUtf8(std::string_view text);
-
-// One finding, with its line end. line 0 means the finding is about the
-// whole file.
-std::string FormatFinding(OutputFormat format, std::string_view path, unsigned long long line,
-                          Severity severity, std::string_view text);
-
-// A fault mended: "PATH:LINE: mended: TEXT", or a GitHub notice.
-std::string FormatMended(OutputFormat format, std::string_view path, unsigned long long line,
-                         std::string_view text);
 
 // "N scripts checked, N with findings, N findings, N not checked".
 std::string FormatSummary(const Totals& totals);

@@ -1,5 +1,7 @@
 #include "output_writer.h"
 
+#include "github_output.h"
+#include "gnu_output.h"
 #include "json_output.h"
 #include "output_files.h"
 
@@ -8,29 +10,23 @@ namespace {
 // The human formats: a line a record, the summary line last.
 class LineWriter : public OutputWriter {
  public:
-  void Put(const Record& record) override { *setup_.lines += FormatRecord(format_, record); }
   void Summary(const Totals& totals) override { *setup_.lines += SummaryLine(totals, setup_.mend_summary); }
 
  protected:
-  LineWriter(OutputFormat format, const WriterSetup& setup) : format_(format), setup_(setup) {}
-
- private:
-  OutputFormat format_;
+  explicit LineWriter(const WriterSetup& setup) : setup_(setup) {}
   WriterSetup setup_;
 };
 
-// --format gnu: "PATH:LINE: error: TEXT", as editors and problem matchers
-// read them.
 class GnuWriter : public LineWriter {
  public:
-  explicit GnuWriter(const WriterSetup& setup) : LineWriter(OutputFormat::kGnu, setup) {}
+  explicit GnuWriter(const WriterSetup& setup) : LineWriter(setup) {}
+  void Put(const Record& record) override { *setup_.lines += GnuLine(record); }
 };
 
-// --format github: workflow commands, which GitHub Actions shows on the
-// lines they name.
 class GithubWriter : public LineWriter {
  public:
-  explicit GithubWriter(const WriterSetup& setup) : LineWriter(OutputFormat::kGithub, setup) {}
+  explicit GithubWriter(const WriterSetup& setup) : LineWriter(setup) {}
+  void Put(const Record& record) override { *setup_.lines += GithubCommand(record); }
 };
 
 // --format json: JSON Lines, one object a record and the counts last.

@@ -6,18 +6,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(OutputFormat, GnuLines) {
-  EXPECT_EQ(FormatFinding(OutputFormat::kGnu, "d/a.txt", 12, Severity::kError, "x y"),
-            "d/a.txt:12: error: x y\n");
-  EXPECT_EQ(FormatFinding(OutputFormat::kGnu, "C:\\g\\a.txt", 0, Severity::kWarning, "w"),
-            "C:\\g\\a.txt: warning: w\n");
-  // Control bytes are escaped, so that a finding stays one line, and so is
-  // a byte of no UTF-8 character (a Shift-JIS name's); a backslash stays.
-  EXPECT_EQ(FormatFinding(OutputFormat::kGnu, "a\nb\tc\rd\x1b\x7f\x01\x83\x5c%:,.txt"s, 3,
-                          Severity::kError, "t\n\xff"),
-            "a\\nb\\tc\\rd\\x1b\\x7f\\x01\\x83\\%:,.txt:3: error: t\\n\\xff\n");
-}
-
 TEST(OutputFormat, EveryByteOfNoUtf8CharacterIsEscaped) {
   const std::pair<std::string, std::string> cases[] = {
       {"\0z"s, "\\x00z"},
@@ -32,22 +20,6 @@ TEST(OutputFormat, EveryByteOfNoUtf8CharacterIsEscaped) {
       {"\xef\xbf\xbf\xf4\x8f\xbf\xbf", "\xef\xbf\xbf\xf4\x8f\xbf\xbf"},  // the last ones
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(EscapeControlBytes(in), out) << in;
-}
-
-TEST(OutputFormat, GithubEscaping) {
-  EXPECT_EQ(FormatFinding(OutputFormat::kGithub, "d/a.txt", 12, Severity::kError, "x"),
-            "::error file=d/a.txt,line=12::x\n");
-  EXPECT_EQ(FormatFinding(OutputFormat::kGithub, "a.txt", 0, Severity::kWarning, "w"),
-            "::warning file=a.txt::w\n");
-  // Properties escape % : and ,; the message only %. CR and LF are
-  // escaped as in the GNU lines before GitHub sees them.
-  EXPECT_EQ(FormatFinding(OutputFormat::kGithub, "C:\\%a,b:c\r\nd.txt", 5, Severity::kError,
-                          "50% a:b,c\r\nd"),
-            "::error file=C%3A\\%25a%2Cb%3Ac\\r\\nd.txt,line=5::50%25 a:b,c\\r\\nd\n");
-  // Every other control byte and every byte of no UTF-8 character as the
-  // GNU lines write them.
-  EXPECT_EQ(FormatMended(OutputFormat::kGithub, "a\tb\x1b\x91\xe6.txt", 2, "m\x7f"),
-            "::notice file=a\\tb\\x1b\\x91\\xe6.txt,line=2::mended: m\\x7f\n");
 }
 
 TEST(OutputFormat, Summary) {

@@ -1,0 +1,48 @@
+#include "github_output.h"
+
+#include <string_view>
+
+namespace {
+
+// GitHub's escaping of a workflow command's message; a property also
+// escapes the characters that separate properties.
+std::string EscapeGithub(std::string_view text, bool property) {
+  std::string out;
+  for (char c : text) {
+    if (c == '%') {
+      out += "%25";
+    } else if (c == '\r') {
+      out += "%0D";
+    } else if (c == '\n') {
+      out += "%0A";
+    } else if (property && c == ':') {
+      out += "%3A";
+    } else if (property && c == ',') {
+      out += "%2C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string GithubCommand(const Record& record) {
+  // GitHub knows only its own words: a mend is a notice, and says so
+  // before its text.
+  const bool mended = record.kind == RecordKind::kMended;
+  std::string out = "::";
+  out += mended ? "notice" : LineWord(record);
+  out += " file=";
+  out += EscapeGithub(EscapeControlBytes(record.path), true);
+  if (record.line > 0) out += ",line=" + std::to_string(record.line);
+  out += "::";
+  if (mended) {
+    out += LineWord(record);
+    out += ": ";
+  }
+  out += EscapeGithub(EscapeControlBytes(record.text), false);
+  out += '\n';
+  return out;
+}
