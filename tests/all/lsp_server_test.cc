@@ -504,6 +504,17 @@ void ExpectDroppedUntilOpenedAgain(LspClient* client, const std::string& uri, in
   EXPECT_EQ(Codes(DiagnosticsFor(client, uri, version + 1)), std::vector<std::string>{"SC3"});
 }
 
+// Sends changes the server cannot follow: it says so, naming the document,
+// and drops it.
+void ExpectChangesDropTheDocument(LspClient* client, const std::string& uri, const json& changes) {
+  client->Notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", changes}});
+  json log = client->WaitForLog();
+  EXPECT_EQ(log["params"]["type"], 2) << log.dump();
+  EXPECT_NE(log["params"]["message"].get<std::string>().find(uri), std::string::npos);
+  ExpectDroppedUntilOpenedAgain(client, uri, 3);
+}
+
 // Changes thrown to and fro across a text cost its size each: past a bound
 // the server stops following them, says so, and drops the document, whose
 // findings go, rather than work on one message for minutes.
@@ -519,12 +530,7 @@ TEST(LspServer, DropsADocumentWhoseChangesCostTooMuch) {
     int line = i % 2 == 0 ? i / 2 % 4000 : 3999 - i / 2 % 4000;
     changes.push_back({{"range", Range(line, 0, line, 1)}, {"text", "#"}});
   }
-  client.Notify("textDocument/didChange",
-                {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
-  json log = client.WaitForLog();
-  EXPECT_EQ(log["params"]["type"], 2) << log.dump();
-  EXPECT_NE(log["params"]["message"].get<std::string>().find(kUri), std::string::npos);
-  ExpectDroppedUntilOpenedAgain(&client, kUri, 3);
+  ExpectChangesDropTheDocument(&client, kUri, changes);
 }
 
 // A range that ends before it starts: the editor's text is no longer the
@@ -537,12 +543,7 @@ TEST(LspServer, DropsADocumentOnABackwardsRange) {
   json changes = {{{"range", Range(1, 0, 1, 0)}, {"text", "\n"}},
                   {{"range", Range(1, 2, 0, 1)}, {"text", "x"}},
                   {{"range", Range(0, 0, 0, 0)}, {"text", "y"}}};
-  client.Notify("textDocument/didChange",
-                {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", changes}});
-  json log = client.WaitForLog();
-  EXPECT_EQ(log["params"]["type"], 2) << log.dump();
-  EXPECT_NE(log["params"]["message"].get<std::string>().find(kUri), std::string::npos);
-  ExpectDroppedUntilOpenedAgain(&client, kUri, 3);
+  ExpectChangesDropTheDocument(&client, kUri, changes);
 }
 
 // A didChange is read whole before any change is made: one malformed
