@@ -19,8 +19,9 @@ rename (a new file renamed over the script), N trials each way (default
   other             anything else (printed)
 and, for the trials whose save landed before the run ended, how many runs
 warned that the script looks saved as UTF-8, how many ended with status 0
-and no such warning (a report of bytes that are no longer there), and the
-statuses.
+and no such warning, and of those how many had mended the old bytes first
+(the save landed on the mended script after the check had read it; the
+rest read an in-place save while it was being written), and the statuses.
 Not part of the suite: it takes a minute or two. The work folder defaults
 to /tmp/scencheck-race.
 """
@@ -144,11 +145,14 @@ def race(args, texts, name, save, rng):
             counts["warned: looks saved as UTF-8"] += 1
         elif status == 0:
             counts["status 0, no UTF-8 warning"] += 1
+            if b": mended: " in out:
+                counts["  of which the old bytes mended"] += 1
         if what == "other":
             print(f"{name}: other, status {status}:\n{out.decode('utf-8', 'replace')[:2000]}")
     print(f"{name}: {args.trials} trials")
     for key in ("clean-but-mended", "lost", "kept", "other", "after the run", 'said "changed while mended"',
-                "refused as not Shift-JIS", "warned: looks saved as UTF-8", "status 0, no UTF-8 warning"):
+                "refused as not Shift-JIS", "warned: looks saved as UTF-8", "status 0, no UTF-8 warning",
+                "  of which the old bytes mended"):
         print(f"  {key:32} {counts[key]}")
     print("  statuses (saves within the run)  " + ", ".join(f"{s}: {n}" for s, n in sorted(statuses.items())))
 
