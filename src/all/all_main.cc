@@ -102,19 +102,17 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
   Walker walker(options.paths, options.extensions);
   TaskMaker maker([&walker](WalkItem* item) { return walker.Next(item); }, !options.no_reports);
   CheckReport report = options.no_reports ? CheckReport::kNone : CheckReport::kWrite;
-  // A mend decides on the encoding's verdict, so it is checked first, on a
-  // read of its own.
+  // A mend decides on the encoding of the bytes it reads itself; the check
+  // that follows reads the script as it is then.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
   RunJobs<ScriptTask>(
       SizeOfRun(options),
       [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
       [&](ScriptTask* task) {
-        if (mending) {
-          CheckScriptEncoding(task);
-          MendScript(mode, task);
-        }
-        CheckScript(report, mending, task);
+        if (mending) MendScript(mode, task);
+        CheckScript(report, task);
+        if (mending) SettleMend(task);
       },
       [&](ScriptTask* task) {
         if (options.diff) {
@@ -133,8 +131,8 @@ int StatusOf(const Streams& streams, bool summary_lost, const Totals& totals) {
     return kStatusTrouble;
   }
   if (summary_lost) return kStatusTrouble;
-  if (totals.not_checked > 0) return kStatusTrouble;
-  return totals.findings > 0 ? kStatusFindings : kStatusClean;
+  if (totals.not_checked > 0 || totals.failed_mends > 0) return kStatusTrouble;
+  return totals.findings > 0 || totals.errors > 0 ? kStatusFindings : kStatusClean;
 }
 
 int CheckAll(const Options& options) {

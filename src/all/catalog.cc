@@ -40,8 +40,8 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "      --version      show the version and exit\n"
      "\n"
      "Exit status: 0 every script checked and no findings; 1 findings;\n"
-     "2 a script or PATH not checked, or a usage error. With --fix, 1 means\n"
-     "findings are left after the mend.\n",
+     "2 a script or PATH not checked, a mend that failed, or a usage error.\n"
+     "With --fix, 1 means findings are left after the mend.\n",
      "使い方: scencheck-all [オプション] PATH...\n"
      "   または: scencheck-all --lsp\n"
      "PATH の中のシナリオスクリプトをすべて scencheck と同じようにチェックして、\n"
@@ -79,7 +79,8 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "      --version      バージョンを表示して終了します\n"
      "\n"
      "終了コード: 0 すべてチェックでき、指摘なし。1 指摘あり。\n"
-     "2 チェックできなかったスクリプトや PATH がある、または使い方が正しくない。\n"
+     "2 チェックできなかったスクリプトや PATH がある、修正に失敗した、\n"
+     "または使い方が正しくない。\n"
      "--fix では、1 は修正のあとにも指摘が残ったことを表します。\n"},
     {Msg::kUsageError,
      "{1} (see --help)",
@@ -277,8 +278,8 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "its folder cannot take a new file: {1}",
      "フォルダーに新しいファイルを作れません: {1}"},
     {Msg::kCannotWriteNewFile,
-     "cannot write the new file",
-     "新しいファイルを書き込めません"},
+     "cannot write the new file: {1}",
+     "新しいファイルを書き込めません: {1}"},
     {Msg::kCannotReplace,
      "cannot put the mended script in its place: {1}",
      "修正したスクリプトを元の場所に置けません: {1}"},
@@ -412,6 +413,10 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kNoMemory,
      "no memory for a message",
      "メッセージのためのメモリがありません"},
+    // The mend's previews.
+    {Msg::kFixWillNotWrite,
+     "--fix will not write it: {1}",
+     "--fix では書き込みません: {1}"},
 };
 
 namespace {

@@ -120,6 +120,7 @@ enum class Msg {
   kNoContentLength,
   kMessageTooLarge,
   kNoMemory,
+  kFixWillNotWrite,
   kCount
 };
 

@@ -29,11 +29,11 @@ std::string EscapeGithub(std::string_view text, bool property) {
 }  // namespace
 
 std::string GithubCommand(const Record& record) {
-  // GitHub knows only its own words: a mend is a notice, and says so
-  // before its text.
+  // GitHub knows only its own words: a note is a notice, and a mend says
+  // so before its text.
   const bool mended = record.kind == RecordKind::kMended;
   std::string out = "::";
-  out += mended ? "notice" : LineWord(record);
+  out += record.level == Level::kNote ? "notice" : LineWord(record);
   out += " file=";
   out += EscapeGithub(EscapeControlBytes(record.path), true);
   if (record.line > 0) out += ",line=" + std::to_string(record.line);

@@ -84,7 +84,7 @@ const char* LevelWord(Level level) {
 
 const char* LineWord(const Record& record) {
   if (record.kind == RecordKind::kMended) return "mended";
-  return record.level == Level::kError ? "error" : "warning";
+  return LevelWord(record.level);
 }
 
 std::string FormatSummary(const Totals& totals) {

@@ -59,8 +59,8 @@ class RecordSink {
   virtual void Put(const Record& record) = 0;
 };
 
-// The word the human formats put before the text: "error", "warning", or
-// "mended" for a mend.
+// The word the human formats put before the text: "error", "warning",
+// "note", or "mended" for a mend.
 const char* LineWord(const Record& record);
 
 struct Totals {
@@ -70,6 +70,11 @@ struct Totals {
   unsigned long long not_checked = 0;
   unsigned long long mended_scripts = 0;
   unsigned long long mended_faults = 0;
+  // Not in the summary; each has its line. Any error line means a status
+  // of 1 at least, and a mend that failed (not one the mend leaves by
+  // design) a status of 2, as a script not checked does.
+  unsigned long long errors = 0;
+  unsigned long long failed_mends = 0;
 };
 
 // Control bytes (below 0x20, and 0x7F) as C escapes, and every byte that is

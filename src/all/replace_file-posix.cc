@@ -39,15 +39,24 @@ void RemoveNewFilesOnEnd() {
   new_files.Sweep([](const char* path) { (void)unlink(path); }, PauseBriefly);
 }
 
-std::string ReplaceRefusal(const std::string& path) {
+std::string ReplaceRefusal(const std::string& path, RefusalKind* kind) {
   struct stat st;
+  *kind = RefusalKind::kSystem;
   if (lstat(path.c_str(), &st) != 0) return Reason(errno);
+  *kind = RefusalKind::kLink;
   if (S_ISLNK(st.st_mode)) return Text(Msg::kSymbolicLink);
   if (st.st_nlink > 1) {
     return Say(Msg::kHardLinks, {std::to_string(st.st_nlink)});
   }
+  *kind = RefusalKind::kWriteAccess;
   // Root may write anything; a file without a write bit is read-only all the same.
   if (access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return Text(Msg::kReadOnly);
+  *kind = RefusalKind::kNone;
+  return "";
+}
+
+std::string FolderRefusal(const std::string& script) {
+  if (access(FolderOf(script).c_str(), W_OK | X_OK) != 0) return Reason(errno);
   return "";
 }
 
@@ -141,8 +150,10 @@ NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std:
   return file;
 }
 
-bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
-  return WriteAll(file->fd, bytes, size) == 1;
+bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size, std::string* reason) {
+  if (WriteAll(file->fd, bytes, size) == 1) return true;
+  *reason = Reason(errno);
+  return false;
 }
 
 namespace {

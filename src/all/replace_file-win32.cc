@@ -27,24 +27,34 @@ void RemoveNewFilesOnEnd() {
   new_files.Sweep([](const wchar_t* path) { (void)DeleteFileW(path); }, [] { Sleep(1); });
 }
 
-std::string ReplaceRefusal(const std::string& path) {
+std::string ReplaceRefusal(const std::string& path, RefusalKind* kind) {
   std::wstring wide = Wide(path);
+  *kind = RefusalKind::kSystem;
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
+  *kind = RefusalKind::kLink;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     return Text(Msg::kSymbolicLink);
   }
+  *kind = RefusalKind::kWriteAccess;
   if (attributes & FILE_ATTRIBUTE_READONLY) return Text(Msg::kReadOnly);
+  *kind = RefusalKind::kSystem;
   HANDLE file = OpenForFacts(wide);
   if (file == INVALID_HANDLE_VALUE) return Reason(GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
   BOOL known = GetFileInformationByHandle(file, &info);
   (void)CloseHandle(file);
+  *kind = RefusalKind::kLink;
   if (known && info.nNumberOfLinks > 1) {
     return Say(Msg::kHardLinks, {std::to_string(info.nNumberOfLinks)});
   }
+  *kind = RefusalKind::kNone;
   return "";
 }
+
+// A folder's read-only attribute does not stop a new file, and its ACL is
+// only known by trying: --fix finds out.
+std::string FolderRefusal(const std::string& /*script*/) { return ""; }
 
 namespace {
 
@@ -176,10 +186,13 @@ NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std:
   return file;
 }
 
-bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size) {
+bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size, std::string* reason) {
   while (size > 0) {
     DWORD put = 0;
-    if (!WriteFile(file->handle, bytes, static_cast<DWORD>(size), &put, nullptr) || put == 0) {
+    BOOL wrote = WriteFile(file->handle, bytes, static_cast<DWORD>(size), &put, nullptr);
+    if (!wrote || put == 0) {
+      // Nothing written without an error: the disk took no more.
+      *reason = Reason(wrote ? static_cast<DWORD>(ERROR_HANDLE_DISK_FULL) : GetLastError());
       return false;
     }
     bytes += put;

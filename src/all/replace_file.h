@@ -8,10 +8,19 @@
 #include <cstddef>
 #include <string>
 
+// What stands in the way of a replace: a link, which no run may replace,
+// or the want of write access, which a --diff may look past.
+enum class RefusalKind { kNone, kLink, kWriteAccess, kSystem };
+
 // Why the script at a display path must not be replaced by a new file, or
 // "" when it may: a symbolic link or a file of several hard links (a new
 // file would stand in the link's place or split the links), or read-only.
-std::string ReplaceRefusal(const std::string& path);
+// *kind says which (kSystem: the script could not be looked at).
+std::string ReplaceRefusal(const std::string& path, RefusalKind* kind);
+// Why the script's folder would take no new file, as far as can be told
+// without making one (POSIX: its write and search permission, a read-only
+// file system), or "" when it would. For --diff, which makes no new file.
+std::string FolderRefusal(const std::string& script);
 
 // What a script is as opened: its identity (device and inode, or volume
 // serial number and file ID), size, modification time and count of links;
@@ -24,8 +33,9 @@ struct NewFile;
 // it holds no dot. stamp is the script's OpenedFileStamp. nullptr with
 // *reason set on failure.
 NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std::string* reason);
-// Writes all size bytes, unbuffered: the caller gathers them.
-bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size);
+// Writes all size bytes, unbuffered: the caller gathers them. false with
+// *reason set on failure.
+bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size, std::string* reason);
 // kCannotKeep: the new file cannot keep what the script has (an extended
 // attribute the run may not set), and *reason says what.
 enum class Replaced { kDone, kScriptChanged, kCannotKeep, kFailed };

@@ -1,6 +1,5 @@
 #include "script_check.h"
 
-#include <memory>
 #include <string_view>
 
 #include "files.h"
@@ -8,23 +7,17 @@
 
 namespace {
 
-// Under the allocator's threshold for a mapping of its own: a mapping made
-// and dropped per script costs every thread of the process a TLB flush.
-constexpr std::size_t kBlockSize = 64 * 1024;
-
 // The script as the check reads it, each block fed to the encoding check
 // on its way, so that one read serves both.
 struct FeedingInput {
   int handle;
-  EncodingCheck* encoding;  // null once the encoding was checked
+  EncodingCheck* encoding;
 };
 
 long ReadFeeding(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<FeedingInput*>(source);
   long got = ReadInput(in->handle, buffer, size);
-  if (got > 0 && in->encoding != nullptr) {
-    FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
-  }
+  if (got > 0) FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
   return got;
 }
 
@@ -35,7 +28,8 @@ class TaskSink : public FindingSink {
 };
 
 // One check per thread, for every script it checks: the check's block is
-// too large to take and give back per script (see kBlockSize).
+// over the allocator's threshold for a mapping of its own, and a mapping
+// made and dropped per script costs every thread a TLB flush.
 struct ThreadCheck {
   TaskSink sink;
   ScenarioCheck check{nullptr, &sink};
@@ -46,18 +40,6 @@ ThreadCheck& CheckOfThisThread() {
   return own;
 }
 
-void CheckEncoding(const std::string& path, EncodingCheck* check) {
-  std::string reason;
-  int input = OpenDisplayPath(path, &reason);
-  if (input < 0) return;  // the check says why
-  std::unique_ptr<char[]> block(new char[kBlockSize]);
-  long got;
-  while ((got = ReadInput(input, block.get(), kBlockSize)) > 0 && !check->ended) {
-    FeedEncodingCheck(check, block.get(), static_cast<std::size_t>(got));
-  }
-  CloseInput(input);
-}
-
 void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
   task->failure = check.Failure();
   task->entries_lost = check.EntriesLost();
@@ -65,7 +47,7 @@ void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
 
 }  // namespace
 
-void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
+void CheckScript(CheckReport report, ScriptTask* task) {
   ThreadCheck& own = CheckOfThisThread();
   own.sink.findings = &task->findings;
   // The report is named from the tool path, as scencheck names it; without
@@ -75,7 +57,7 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
   // By its display name: on Windows that is its Unicode name.
   int input = OpenDisplayPath(task->item.path, &reason);
   if (input >= 0) {
-    FeedingInput in{input, encoding_checked ? nullptr : &task->encoding};
+    FeedingInput in{input, &task->encoding};
     own.check.Run(shown.c_str(), report, ReadFeeding, &in);
     CloseInput(input);
     KeepOutcome(own.check, task);
@@ -88,10 +70,9 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
     task->failure = CheckFailure::kCannotOpen;
   }
   own.sink.findings = nullptr;
-  if (!encoding_checked) task->verdict = FinishEncodingCheck(&task->encoding);
+  task->verdict = FinishEncodingCheck(&task->encoding);
 }
 
-void CheckScriptEncoding(ScriptTask* task) {
-  CheckEncoding(task->item.path, &task->encoding);
-  task->verdict = FinishEncodingCheck(&task->encoding);
+bool RefusedByDesign(MendRefusal refusal) {
+  return refusal == MendRefusal::kNotShiftJis || refusal == MendRefusal::kLink;
 }

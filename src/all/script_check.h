@@ -21,15 +21,22 @@
 enum class MendRefusal {
   kNone,
   kReadError,           // the script could not be read whole
-  kNotShiftJis,         // its encoding is in doubt
-  kCannotKeep,          // the reason says why: a link, read-only, an attribute
+  kNotShiftJis,         // its encoding is in doubt: by design
+  kLink,                // the reason says which: by design
+  kNoWriteAccess,       // the reason says why: read-only
+  kCannotKeep,          // the reason says what: an attribute, or what the system said of the script
   kFolderTakesNoFile,   // no new file beside it
-  kCannotWriteNewFile,
+  kCannotWriteNewFile,  // the reason says why: no space, a file-size limit
   kChangedWhileMended,
   kCannotReplace,       // the new file could not take its place
   kCannotReopen,        // --diff: the second read could not open it
   kChangedWhileDiffed,
 };
+
+// Whether the mend leaves such a script by design, whoever runs it and
+// whenever: a finding, like a fault left inside a long line. Every other
+// refusal is a failure of the run, which did not do what it was asked.
+bool RefusedByDesign(MendRefusal refusal);
 
 // What became of a script's mend, with --fix or --diff.
 struct MendOutcome {
@@ -39,6 +46,10 @@ struct MendOutcome {
   std::string reason;   // the system's, for the refusals that have one
   bool mended = false;  // the mended script stands in its place
   DiffPlan diff;        // with --diff: its hunks, written as the task is emitted
+  // With --diff, why --fix would refuse the script whose diff is shown:
+  // kNoWriteAccess or kFolderTakesNoFile, the system's words in fix_reason.
+  MendRefusal fix_refusal = MendRefusal::kNone;
+  std::string fix_reason;
 
   bool Refused() const { return refused != MendRefusal::kNone; }
   void Refuse(MendRefusal why, std::string system_reason = "") {
@@ -56,7 +67,7 @@ struct ScriptTask {
   std::vector<Finding> findings;
   CheckFailure failure = CheckFailure::kNone;
   bool entries_lost = false;  // the report lost some of its entries
-  EncodingCheck encoding;
+  EncodingCheck encoding;  // of the check's read
   Encoding verdict = Encoding::kShiftJis;
   MendOutcome mend;
 
@@ -65,11 +76,8 @@ struct ScriptTask {
 };
 
 // Checks the script as scencheck does, its report written beside it with
-// kWrite; unless the encoding was checked already, it is checked on the
-// same read.
-void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task);
-// Checks the script's encoding on a read of its own: a mend needs the
-// verdict before the check runs.
-void CheckScriptEncoding(ScriptTask* task);
+// kWrite, and its encoding on the same read: what the check reports is what
+// the script holds now, whatever a mend read before.
+void CheckScript(CheckReport report, ScriptTask* task);
 
 #endif  // SCENCHECK_ALL_SCRIPT_CHECK_H_

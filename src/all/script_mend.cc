@@ -9,11 +9,14 @@
 namespace {
 
 // The script's handle, its bytes hashed in file order as they are read: a
-// read again from an earlier offset adds only what lies beyond.
+// read again from an earlier offset adds only what lies beyond. The bytes
+// the hash takes are fed to the encoding check too while it is set, so
+// that the verdict is of the very bytes the plan read.
 struct HashedInput {
   int handle;
   unsigned long long offset = 0;  // of the next read
   ByteHash hash;                  // of the bytes before hash.size()
+  EncodingCheck* encoding = nullptr;
 };
 
 long ReadHandle(void* source, char* buffer, std::size_t size) {
@@ -23,7 +26,9 @@ long ReadHandle(void* source, char* buffer, std::size_t size) {
   unsigned long long end = in->offset + static_cast<unsigned long long>(got);
   if (in->offset <= in->hash.size() && end > in->hash.size()) {
     auto skip = static_cast<std::size_t>(in->hash.size() - in->offset);
-    in->hash.Add(std::string_view(buffer + skip, static_cast<std::size_t>(got) - skip));
+    std::string_view fresh(buffer + skip, static_cast<std::size_t>(got) - skip);
+    in->hash.Add(fresh);
+    if (in->encoding != nullptr) FeedEncodingCheck(in->encoding, fresh.data(), fresh.size());
   }
   in->offset = end;
   return got;
@@ -61,37 +66,66 @@ class NewFileSink : public MendSink {
   void Mark(const MarkEdit& /*edit*/) override {}
   // Writes what is gathered; false once a write has failed.
   bool Flush() {
-    if (!failed_ && !buffer_.empty()) failed_ = !WriteNewFile(file_, buffer_.data(), buffer_.size());
+    if (!failed_ && !buffer_.empty()) failed_ = !WriteNewFile(file_, buffer_.data(), buffer_.size(), &reason_);
     buffer_.clear();
     return !failed_;
   }
   bool failed() const { return failed_; }
+  const std::string& reason() const { return reason_; }  // the system's, once failed
 
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;
   NewFile* file_;
   std::string buffer_;
   bool failed_ = false;
+  std::string reason_;
 };
 
-// Refuses a script with something to mend that must be left as it is.
-void RefuseWhatMustStay(ScriptTask* task) {
-  if (task->verdict != Encoding::kShiftJis) {
-    task->mend.Refuse(MendRefusal::kNotShiftJis);
-    return;
-  }
-  std::string refusal = ReplaceRefusal(task->item.path);
-  if (!refusal.empty()) task->mend.Refuse(MendRefusal::kCannotKeep, refusal);
+// With --diff, notes why --fix would not write a script whose diff is
+// shown: the want of write access, which a diff does not need.
+void NoteWriteAccess(const std::string& refusal, MendOutcome* mend) {
+  mend->fix_refusal = MendRefusal::kNoWriteAccess;
+  mend->fix_reason = refusal;
 }
 
+// Refuses a script with something to mend that must be left as it is, by
+// the verdict on the bytes the plan read.
+void RefuseWhatMustStay(MendMode mode, Encoding verdict, ScriptTask* task) {
+  MendOutcome& mend = task->mend;
+  if (verdict != Encoding::kShiftJis) {
+    mend.Refuse(MendRefusal::kNotShiftJis);
+    return;
+  }
+  RefusalKind kind = RefusalKind::kNone;
+  std::string refusal = ReplaceRefusal(task->item.path, &kind);
+  switch (kind) {
+    case RefusalKind::kNone: break;
+    case RefusalKind::kLink: mend.Refuse(MendRefusal::kLink, refusal); return;
+    case RefusalKind::kSystem: mend.Refuse(MendRefusal::kCannotKeep, refusal); return;
+    case RefusalKind::kWriteAccess:
+      if (mode == MendMode::kFix) {
+        mend.Refuse(MendRefusal::kNoWriteAccess, refusal);
+      } else {
+        NoteWriteAccess(refusal, &mend);
+      }
+      return;
+  }
+  // --fix learns of its folder by making the new file.
+  if (mode == MendMode::kFix) return;
+  std::string folder = FolderRefusal(task->item.path);
+  if (!folder.empty()) {
+    mend.fix_refusal = MendRefusal::kFolderTakesNoFile;
+    mend.fix_reason = folder;
+  }
+}
 
 // Writes the mended script beside it and puts it in its place, unless the
-// script is not what the plan read.
+// script is not what the plan read: in->hash is of the whole script as the
+// plan and the verdict read it.
 void ReplaceScript(const MendSource& source, HashedInput* in, const std::string& stamp,
                    ScriptTask* task) {
   MendOutcome& mend = task->mend;
   std::string reason;
-  bool planned_whole = HashToEnd(in);
   ByteHash planned = in->hash;
   NewFile* file = CreateNewFile(task->item.path, stamp, &reason);
   if (file == nullptr) {
@@ -102,14 +136,18 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
   TestHoldMend();
   NewFileSink sink(file);
   in->hash = ByteHash();
-  bool written = planned_whole && ApplyMend(source, mend.plan, &sink) && sink.Flush();
+  bool written = ApplyMend(source, mend.plan, &sink) && sink.Flush();
   bool same = written && HashToEnd(in) && in->hash.size() == planned.size() &&
               in->hash.Value() == planned.Value();
   // Windows replaces no file that is still open.
   CloseInput(in->handle);
   if (!written) {
     DropNewFile(file);
-    mend.Refuse(sink.failed() ? MendRefusal::kCannotWriteNewFile : MendRefusal::kReadError);
+    if (sink.failed()) {
+      mend.Refuse(MendRefusal::kCannotWriteNewFile, sink.reason());
+    } else {
+      mend.Refuse(MendRefusal::kReadError);
+    }
     return;
   }
   if (!same) {
@@ -134,14 +172,22 @@ void MendScript(MendMode mode, ScriptTask* task) {
   if (input < 0) return;  // the check says why
   // Taken before the first read: what the plan reads is this file.
   std::string stamp = OpenedFileStamp(input);
-  HashedInput in{input, 0, ByteHash()};
+  EncodingCheck encoding;
+  HashedInput in{input, 0, ByteHash(), &encoding};
   MendSource source{ReadHandle, SkipHandle, &in};
   mend.tried = true;
   if (!PlanMend(source, &mend.plan)) {
     mend.Refuse(MendRefusal::kReadError);
   } else if (mend.plan.Changes()) {
-    RefuseWhatMustStay(task);
+    // Read to the end (a plan may stop at a 0x1A), the hash and the verdict
+    // are of one reading, the one the mend is made from.
+    if (HashToEnd(&in)) {
+      RefuseWhatMustStay(mode, FinishEncodingCheck(&encoding), task);
+    } else {
+      mend.Refuse(MendRefusal::kReadError);
+    }
   }
+  in.encoding = nullptr;
   if (mend.Refused() || !mend.plan.Changes()) {
     CloseInput(input);
     return;
@@ -152,4 +198,11 @@ void MendScript(MendMode mode, ScriptTask* task) {
   }
   if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.Refuse(MendRefusal::kReadError);
   CloseInput(input);
+}
+
+void SettleMend(ScriptTask* task) {
+  if (task->mend.refused == MendRefusal::kNotShiftJis && !task->NotChecked() &&
+      task->verdict == Encoding::kShiftJis) {
+    task->mend.Refuse(MendRefusal::kChangedWhileMended);
+  }
 }

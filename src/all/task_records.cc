@@ -53,6 +53,24 @@ std::string NotMendedText(const MendNote& note) {
   return Say(Msg::kFaultNotMended, {FaultOf(note.fault).utf8, LeftText(note.left)});
 }
 
+// Why a mend left its script as it is, in one error line, counted as a
+// failed mend unless the mend leaves such a script by design.
+void PutRefusal(const ScriptTask& task, RecordSink* sink, Totals* totals) {
+  const MendOutcome& mend = task.mend;
+  Line(sink, RecordKind::kNotMended, task.item.path, 0, Severity::kError, kCodeNotMended,
+       Say(Msg::kNotMended, {RefusalReason(mend.refused, mend.reason)}));
+  if (!RefusedByDesign(mend.refused)) ++totals->failed_mends;
+}
+
+// With --diff, the note that --fix would not write a script whose diff is
+// shown.
+void PutFixRefusal(const ScriptTask& task, RecordSink* sink) {
+  const MendOutcome& mend = task.mend;
+  if (mend.fix_refusal == MendRefusal::kNone) return;
+  std::string text = Say(Msg::kFixWillNotWrite, {RefusalReason(mend.fix_refusal, mend.fix_reason)});
+  sink->Put(Record{RecordKind::kNotMended, task.item.path, 0, Level::kNote, kCodeNotMended, text});
+}
+
 // The mend's lines: each fault mended, each left and why, or why the
 // script was not mended at all.
 void PutMend(const ScriptTask& task, RecordSink* sink, Totals* totals) {
@@ -60,10 +78,10 @@ void PutMend(const ScriptTask& task, RecordSink* sink, Totals* totals) {
   const std::string& path = task.item.path;
   if (!mend.tried) return;
   if (mend.Refused()) {
-    Line(sink, RecordKind::kNotMended, path, 0, Severity::kError, kCodeNotMended,
-         Say(Msg::kNotMended, {RefusalReason(mend)}));
+    PutRefusal(task, sink, totals);
     return;
   }
+  PutFixRefusal(task, sink);
   unsigned long long mended = 0;
   for (const MendNote& note : mend.plan.notes) {
     if (note.left != MendLeft::kMended) {
@@ -138,33 +156,54 @@ std::string NotCheckedReason(const WalkItem& item) {
   return item.reason;
 }
 
-std::string RefusalReason(const MendOutcome& mend) {
-  switch (mend.refused) {
+std::string RefusalReason(MendRefusal refusal, const std::string& reason) {
+  switch (refusal) {
     case MendRefusal::kNone: break;
     case MendRefusal::kReadError: return Text(Msg::kReadError);
     case MendRefusal::kNotShiftJis: return Text(Msg::kNotSavedShiftJis);
-    case MendRefusal::kCannotKeep: return mend.reason;
-    case MendRefusal::kFolderTakesNoFile: return Say(Msg::kFolderTakesNoFile, {mend.reason});
-    case MendRefusal::kCannotWriteNewFile: return Text(Msg::kCannotWriteNewFile);
+    case MendRefusal::kLink:
+    case MendRefusal::kNoWriteAccess:
+    case MendRefusal::kCannotKeep: return reason;
+    case MendRefusal::kFolderTakesNoFile: return Say(Msg::kFolderTakesNoFile, {reason});
+    case MendRefusal::kCannotWriteNewFile: return Say(Msg::kCannotWriteNewFile, {reason});
     case MendRefusal::kChangedWhileMended: return Text(Msg::kChangedWhileMended);
-    case MendRefusal::kCannotReplace: return Say(Msg::kCannotReplace, {mend.reason});
-    case MendRefusal::kCannotReopen: return Say(Msg::kCannotReopen, {mend.reason});
+    case MendRefusal::kCannotReplace: return Say(Msg::kCannotReplace, {reason});
+    case MendRefusal::kCannotReopen: return Say(Msg::kCannotReopen, {reason});
     case MendRefusal::kChangedWhileDiffed: return Text(Msg::kChangedWhileDiffed);
   }
   return "";
 }
 
+namespace {
+
+// Counts the error lines it passes on.
+class ErrorCounter : public RecordSink {
+ public:
+  ErrorCounter(RecordSink* sink, Totals* totals) : sink_(sink), totals_(totals) {}
+  void Put(const Record& record) override {
+    if (record.level == Level::kError) ++totals_->errors;
+    sink_->Put(record);
+  }
+
+ private:
+  RecordSink* sink_;
+  Totals* totals_;
+};
+
+}  // namespace
+
 void PutTaskRecords(const ScriptTask& task, RecordSink* sink, Totals* totals) {
+  ErrorCounter counted(sink, totals);
   switch (task.item.kind) {
     case ItemKind::kNotChecked:
-      PutNotChecked(task.item.path, NotCheckedReason(task.item), sink, totals);
+      PutNotChecked(task.item.path, NotCheckedReason(task.item), &counted, totals);
       return;
     case ItemKind::kSkippedReport:
-      Line(sink, RecordKind::kSkipped, task.item.path, 0, Severity::kWarning, kCodeSkipped,
+      Line(&counted, RecordKind::kSkipped, task.item.path, 0, Severity::kWarning, kCodeSkipped,
            Text(Msg::kSkippedReport));
       return;
     case ItemKind::kScript:
-      PutScript(task, sink, totals);
+      PutScript(task, &counted, totals);
       return;
   }
 }

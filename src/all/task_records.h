@@ -19,7 +19,8 @@ std::string FailureReason(CheckFailure failure, bool entries_lost);
 // scencheck-all words it.
 std::string NotCheckedReason(const WalkItem& item);
 
-// Why a mend left its script as it is, as scencheck-all words it.
-std::string RefusalReason(const MendOutcome& mend);
+// Why a mend left its script as it is, as scencheck-all words it; reason
+// is the system's, or what the refusal's own words need.
+std::string RefusalReason(MendRefusal refusal, const std::string& reason);
 
 #endif  // SCENCHECK_ALL_TASK_RECORDS_H_

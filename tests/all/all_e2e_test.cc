@@ -1049,30 +1049,40 @@ TEST(AllFix, ScriptsThatMustBeLeftAsTheyAre) {
             "g/link.txt: error: not mended: a symbolic link: a new file in its place would replace "
             "the link\n"
             "g/link.txt" + blank + MendSummary(4, 0, 0, 4, 5, 0));
-  EXPECT_EQ(result.status, 1);
+  // ro.txt's mend failed for want of write access.
+  EXPECT_EQ(result.status, 2);
   for (const char* name : {"g/hard.txt", "g/ro.txt", "other/real.txt"}) {
     EXPECT_EQ(ReadBytes(dir / name), fault) << name;
   }
   EXPECT_EQ(ReadBytes(dir / "g/bom.txt"), "\xef\xbb\xbfx\r\n" + fault);
 }
 
-TEST(AllFix, FolderThatTakesNoNewFile) {
-  if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
-  TempDir dir;
+// Runs scencheck-all with args in dir, where ro/a.txt (a blank line before
+// a command) lies in a 0555 folder the run may not write into: root writes
+// into any, so as root the run is nobody's, who may enter dir. false when
+// that cannot be done.
+bool RunInFolderItMayNotWrite(const TempDir& dir, const std::vector<std::string>& args, RunResult* result) {
   MakeFiles(dir, {{"ro/a.txt", "\r\n#a\r\n"}});
-  ASSERT_EQ(chmod((dir / "ro/a.txt").c_str(), 0666), 0);
-  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+  EXPECT_EQ(chmod((dir / "ro/a.txt").c_str(), 0666), 0);
+  EXPECT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
   RunOptions options;
   options.program = "scencheck-all";
   if (geteuid() == 0) {
-    // Root writes into any folder: run as nobody, who may enter this one.
     options.wrapper = AsNobody();
-    if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+    if (options.wrapper.empty()) return false;
     options.tool_dir = NobodysToolDir();
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
   }
-  RunResult result = ToolRun(dir.path(), {"--fix", "ro"}, options).Finish();
+  *result = ToolRun(dir.path(), args, options).Finish();
   chmod((dir / "ro").c_str(), 0755);
+  return true;
+}
+
+TEST(AllFix, FolderThatTakesNoNewFile) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
+  TempDir dir;
+  RunResult result;
+  if (!RunInFolderItMayNotWrite(dir, {"--fix", "ro"}, &result)) GTEST_SKIP() << WhyNotAsNobody();
   EXPECT_EQ(result.console,
             "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied\n"
             "ro/a.txt: error: not checked: report entries were lost\n" +
@@ -1080,6 +1090,58 @@ TEST(AllFix, FolderThatTakesNoNewFile) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(dir / "ro/a.txt"), "\r\n#a\r\n");
   EXPECT_EQ(Entries(dir / "ro"), (std::set<std::string>{"a.txt"}));
+}
+
+// A mend left by design (the encoding in doubt, a link) is a finding like
+// any fault left, status 1; one the run could not do is status 2.
+TEST(AllFix, RefusalsByDesignAreFindings) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "links are the native leg's";
+  TempDir dir;
+  const std::string fault = "\r\n#a\r\n";
+  MakeFiles(dir, {{"g/bom.txt", "\xef\xbb\xbfx\r\n" + fault}, {"g/hard.txt", fault}, {"other/real.txt", fault}});
+  ASSERT_EQ(symlink("../other/real.txt", (dir / "g/link.txt").c_str()), 0);
+  ASSERT_EQ(link((dir / "g/hard.txt").c_str(), (dir / "other/hard2.txt").c_str()), 0);
+  RunResult result = RunScencheckAll(dir.path(), {"--fix", "--no-reports", "g", "g/link.txt"});
+  EXPECT_EQ(result.status, 1) << result.console;
+  EXPECT_NE(result.console.find("g/link.txt: error: not mended: a symbolic link"), std::string::npos);
+  EXPECT_NE(result.console.find("g/hard.txt: error: not mended: it has 2 hard links"), std::string::npos);
+  EXPECT_NE(result.console.find("g/bom.txt: error: not mended: it is not saved as Shift-JIS"), std::string::npos);
+}
+
+// --diff needs no write access: a read-only script gets its patch, and a
+// note that --fix will not write it. On Windows that is the read-only
+// attribute, which Wine gives a file without write bits.
+TEST(AllFix, DiffOfAReadOnlyScript) {
+  TempDir dir;
+  MakeFiles(dir, {{"ro.txt", "\r\n#a\r\n"}});
+  ASSERT_EQ(chmod((dir / "ro.txt").c_str(), 0444), 0);
+  RunResult diff = RunScencheckAll(dir.path(), {"--diff", "--no-reports", "ro.txt"});
+  RunResult fix = RunScencheckAll(dir.path(), {"--fix", "--no-reports", "ro.txt"});
+  chmod((dir / "ro.txt").c_str(), 0644);
+  EXPECT_EQ(diff.console, DiffHeader("ro.txt") + "@@ -1,2 +1 @@\n-\r\n #a\r\n");
+  EXPECT_EQ(WithoutCr(diff.errors), "ro.txt: note: --fix will not write it: the script is read-only\n"
+                                    "ro.txt:2: error: コマンドの前の行に空白行が存在しています\n" +
+                                        SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(fix.console, "ro.txt: error: not mended: the script is read-only\n"
+                         "ro.txt:2: error: コマンドの前の行に空白行が存在しています\n" +
+                             MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(fix.status, 2);
+  EXPECT_EQ(ReadBytes(dir / "ro.txt"), "\r\n#a\r\n");
+}
+
+// Nor does --diff need a folder that takes a new file.
+TEST(AllFix, DiffInAFolderThatTakesNoNewFile) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
+  TempDir dir;
+  RunResult result;
+  if (!RunInFolderItMayNotWrite(dir, {"--diff", "--no-reports", "ro"}, &result)) GTEST_SKIP() << WhyNotAsNobody();
+  EXPECT_EQ(result.console, DiffHeader("ro/a.txt") + "@@ -1,2 +1 @@\n-\r\n #a\r\n");
+  EXPECT_EQ(WithoutCr(result.errors),
+            "ro/a.txt: note: --fix will not write it: its folder cannot take a new file: permission denied\n"
+            "ro/a.txt:2: error: コマンドの前の行に空白行が存在しています\n" +
+                SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(result.status, 1);
 }
 
 // Killed at any moment of a mend, every script is its old bytes or its

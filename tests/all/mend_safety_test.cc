@@ -161,7 +161,7 @@ TEST_P(SaveDuringMendTest, TheAuthorsBytesStayAndTheScriptIsNotMended) {
   EXPECT_EQ(result.console,
             "a.txt: error: not mended: the script changed while it was being mended\n" + findings +
                 MendSummary(1, 0, 0, 1, left, 0));
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
   EXPECT_FALSE(HasNewFile(dir.path()));
   if (s.leaves_link) {
@@ -190,6 +190,41 @@ TEST(SaveDuringMend, NothingSavedIsMended) {
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
 }
 
+
+// What a save while the mend waits leaves to the check that follows: the
+// mend is refused, status 2, and the check reports the bytes saved, the
+// warning of a UTF-8 save included, though the mend's own reading of the
+// script was Shift-JIS.
+TEST(SaveDuringMend, TheCheckReportsWhatWasSaved) {
+  const struct {
+    const char* name;
+    std::string saved;
+    std::string lines;  // before the summary
+    std::string summary;
+  } cases[] = {
+      {"saved clean", "#b\r\n", "a.txt: error: not mended: the script changed while it was being mended\n",
+       MendSummary(1, 0, 0, 0, 0, 0)},
+      {"saved as UTF-8", "\xef\xbc\x83" "b\xe3\x81\x82\r\n",
+       "a.txt: warning: looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted\n"
+       "a.txt: error: not mended: the script changed while it was being mended\n",
+       MendSummary(1, 0, 0, 1, 1, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir / "a.txt", Sjis(kBefore));
+    HeldMend hold(dir);
+    std::unique_ptr<ToolRun> run = StartFix(dir);
+    ASSERT_TRUE(hold.WaitUntilHeld()) << "the mend never reached its hold";
+    WriteBytes(dir / "a.txt", c.saved);
+    hold.LetGo();
+    RunResult result = run->Finish();
+    EXPECT_EQ(result.console, c.lines + c.summary);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), c.saved);
+    EXPECT_FALSE(HasNewFile(dir.path()));
+  }
+}
 
 // Every extended attribute of a file, a link not followed: name -> value.
 std::map<std::string, std::string> Attributes(const std::string& path) {
@@ -297,7 +332,7 @@ TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
             "a.txt: error: not mended: its extended attribute security.capability cannot be copied: "
             "Operation not permitted\n" +
                 FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
   EXPECT_EQ(Attributes(path).count("security.capability"), 1u);
   EXPECT_FALSE(HasNewFile(dir.path()));
@@ -324,9 +359,10 @@ TEST(MendLimits, FileSizeLimit) {
     const std::string script = ScriptOfSize(300000);
     WriteBytes(dir / "a.txt", script);
     RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
-    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file\n" + FullWidthAt(1) +
-                                  MendSummary(1, 0, 0, 1, 1, 0));
-    EXPECT_EQ(result.status, 1);
+    // The system's reason, and the status of a mend that failed.
+    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file: File too large\n" +
+                                  FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
     EXPECT_FALSE(HasNewFile(dir.path()));
   }

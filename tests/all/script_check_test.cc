@@ -49,7 +49,7 @@ TEST(CheckScript, SixtyFourAtOnceEachAsAlone) {
   std::vector<std::string> alone;
   for (const std::string& path : paths) {
     ScriptTask task = TaskOf(path);
-    CheckScript(CheckReport::kNone, false, &task);
+    CheckScript(CheckReport::kNone, &task);
     alone.push_back(Outcome(task));
   }
   std::vector<std::string> together(paths.size());
@@ -65,7 +65,7 @@ TEST(CheckScript, SixtyFourAtOnceEachAsAlone) {
         go.wait(lock, [&] { return waiting == paths.size(); });
       }
       ScriptTask task = TaskOf(paths[i]);
-      CheckScript(CheckReport::kNone, false, &task);
+      CheckScript(CheckReport::kNone, &task);
       together[i] = Outcome(task);
     });
   }
@@ -81,10 +81,10 @@ TEST(CheckScript, SixtyFourAtOnceEachAsAlone) {
 TEST(CheckScript, FailuresAsTheirReasons) {
   TempDir dir;
   ScriptTask missing = TaskOf(dir / "none.txt");
-  CheckScript(CheckReport::kNone, false, &missing);
+  CheckScript(CheckReport::kNone, &missing);
   EXPECT_EQ(FailureReason(missing.failure, missing.entries_lost), "cannot be opened");
   ScriptTask written = TaskOf(dir / "none.txt");
-  CheckScript(CheckReport::kWrite, false, &written);
+  CheckScript(CheckReport::kWrite, &written);
   EXPECT_EQ(FailureReason(written.failure, written.entries_lost), "cannot be opened");
   // As scencheck, the report is begun before the script is opened.
   EXPECT_TRUE(PathExists(dir / "none_check.txt"));

@@ -128,28 +128,32 @@ TEST(TaskRecords, WhatWasNotChecked) {
   EXPECT_EQ(totals.findings, 1u);  // the shared report's
 }
 
-// A refused mend is one line and hides the notes; without --fix mending
-// nothing, a note left still shows.
+// A refused mend is one error line and hides the notes; every refusal but
+// those by design counts as a failed mend. Without --fix mending nothing,
+// a note left still shows.
 TEST(TaskRecords, RefusedMendsInTheirWords) {
   struct Case {
     MendRefusal refusal;
     std::string reason;
+    bool by_design;
   } cases[] = {
-      {MendRefusal::kReadError, Text(Msg::kReadError)},
-      {MendRefusal::kNotShiftJis, Text(Msg::kNotSavedShiftJis)},
-      {MendRefusal::kCannotKeep, "a symbolic link"},
-      {MendRefusal::kFolderTakesNoFile, Say(Msg::kFolderTakesNoFile, {"sys"})},
-      {MendRefusal::kCannotWriteNewFile, Text(Msg::kCannotWriteNewFile)},
-      {MendRefusal::kChangedWhileMended, Text(Msg::kChangedWhileMended)},
-      {MendRefusal::kCannotReplace, Say(Msg::kCannotReplace, {"sys"})},
-      {MendRefusal::kCannotReopen, Say(Msg::kCannotReopen, {"sys"})},
-      {MendRefusal::kChangedWhileDiffed, Text(Msg::kChangedWhileDiffed)},
+      {MendRefusal::kReadError, Text(Msg::kReadError), false},
+      {MendRefusal::kNotShiftJis, Text(Msg::kNotSavedShiftJis), true},
+      {MendRefusal::kLink, "sys", true},
+      {MendRefusal::kNoWriteAccess, "sys", false},
+      {MendRefusal::kCannotKeep, "sys", false},
+      {MendRefusal::kFolderTakesNoFile, Say(Msg::kFolderTakesNoFile, {"sys"}), false},
+      {MendRefusal::kCannotWriteNewFile, Say(Msg::kCannotWriteNewFile, {"sys"}), false},
+      {MendRefusal::kChangedWhileMended, Text(Msg::kChangedWhileMended), false},
+      {MendRefusal::kCannotReplace, Say(Msg::kCannotReplace, {"sys"}), false},
+      {MendRefusal::kCannotReopen, Say(Msg::kCannotReopen, {"sys"}), false},
+      {MendRefusal::kChangedWhileDiffed, Text(Msg::kChangedWhileDiffed), false},
   };
   for (const Case& c : cases) {
     ScriptTask task = Script();
     task.mend.tried = true;
     task.mend.plan.notes = {{2, FaultKind::kCommentFullWidth, MendLeft::kMended}};
-    task.mend.Refuse(c.refusal, c.refusal == MendRefusal::kCannotKeep ? "a symbolic link" : "sys");
+    task.mend.Refuse(c.refusal, "sys");
     Collect sink;
     Totals totals;
     PutTaskRecords(task, &sink, &totals);
@@ -157,6 +161,11 @@ TEST(TaskRecords, RefusedMendsInTheirWords) {
                                                         Level::kError, Say(Msg::kNotMended, {c.reason}))})
         << c.reason;
     EXPECT_EQ(totals.mended_scripts, 0u);
+    EXPECT_EQ(totals.failed_mends, c.by_design ? 0u : 1u) << c.reason;
+    EXPECT_EQ(RefusedByDesign(c.refusal), c.by_design) << c.reason;
+    // A script saved clean meanwhile has no finding: the line alone counts.
+    EXPECT_EQ(totals.findings, 0u);
+    EXPECT_EQ(totals.errors, 1u) << c.reason;
   }
   ScriptTask diffed = Script();
   diffed.mend.tried = true;

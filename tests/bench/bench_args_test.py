@@ -19,6 +19,8 @@ CASES = [
     ("run_bench.py", ["--no-such-option"]),
     ("lsp_bench.py", ["--size-mb", "x"]),
     ("lsp_bench.py", ["--server", os.path.join(bench, "no-such-server")]),
+    ("race_mend.py", ["--trials", "0"]),
+    ("race_mend.py", ["--program", os.path.join(bench, "no-such-program")]),
 ]
 
 failures = []
