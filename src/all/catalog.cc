@@ -412,6 +412,13 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kNoMemory,
      "no memory for a message",
      "メッセージのためのメモリがありません"},
+    // A run that cannot go on.
+    {Msg::kOutOfMemory,
+     "out of memory: the run ends here",
+     "メモリが足りません: ここで終了します"},
+    {Msg::kCannotGoOn,
+     "the run cannot go on: {1}",
+     "続けられません: {1}"},
 };
 
 namespace {

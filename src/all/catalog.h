@@ -120,6 +120,9 @@ enum class Msg {
   kNoContentLength,
   kMessageTooLarge,
   kNoMemory,
+  // A run that cannot go on.
+  kOutOfMemory,
+  kCannotGoOn,
   kCount
 };
 
