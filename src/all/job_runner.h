@@ -224,25 +224,31 @@ class JobRun {
   std::vector<std::thread> threads_;
 };
 
-// Makes tasks while the window has room and hands them back in order.
+// Makes tasks while the window has room and hands them back in order. A
+// task that cannot be made ends the making: those made before it are
+// handed back first.
 template <typename Task, typename Produce, typename Emit, typename Idle, typename Run>
 void HandOutTasks(std::size_t window, Produce& produce, Emit& emit, Idle& idle, Run* run) {
   bool produced_all = false;
+  std::exception_ptr not_made;
   std::size_t next_index = 0;
   for (;;) {
     if (!produced_all && run->WantsTask(window)) {
       Task task{};
       TaskPlan plan;
-      if (produce(&task, next_index, &plan)) {
-        run->Add(next_index++, std::move(task), plan);
-      } else {
+      try {
+        produced_all = !produce(&task, next_index, &plan);
+      } catch (...) {
+        not_made = std::current_exception();
         produced_all = true;
       }
+      if (!produced_all) run->Add(next_index++, std::move(task), plan);
       continue;
     }
     if (run->Empty()) break;  // everything made and handed back
     run->EmitFront(emit, idle);
   }
+  if (not_made) std::rethrow_exception(not_made);
 }
 
 }  // namespace job_runner_detail
@@ -258,8 +264,9 @@ void HandOutTasks(std::size_t window, Produce& produce, Emit& emit, Idle& idle, 
 // limit on threads or memory is reached: the threads started so far go on,
 // and with no check thread the checks run on the calling thread.
 //
-// What produce, check, emit or idle throws ends the run: the tasks before a
-// check that threw are handed back, the threads stop, and RunJobs throws it.
+// What produce, check, emit or idle throws ends the run: the tasks before
+// the one that threw are handed back (those made, when produce threw), the
+// threads stop, and RunJobs throws it.
 template <typename Task, typename Produce, typename Check, typename Emit, typename Idle, typename Start>
 void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle, Start start) {
   job_runner_detail::JobRun<Task, Check> run(check);
