@@ -43,6 +43,27 @@ inline std::thread StartThread(std::function<void()> body) { return std::thread(
 
 namespace job_runner_detail {
 
+// Memory held while the check threads start and let go once they have: under
+// a limit on memory each thread's stack (8 MiB where the system's default
+// is the main stack's limit) would take what is left, and the walk and the
+// table of reports could not grow. A run over 100,000 scripts takes some
+// 26 MiB besides the program: a run with fewer threads that ends beats one
+// with many that stops.
+inline constexpr std::size_t kRoomForTasks = 64 * 1024 * 1024;
+
+class RoomForTasks {
+ public:
+  // A call, not a new-expression, so that no compiler drops it unused.
+  RoomForTasks() : room_(::operator new(kRoomForTasks, std::nothrow)) {}
+  ~RoomForTasks() { ::operator delete(room_); }
+  RoomForTasks(const RoomForTasks&) = delete;
+  RoomForTasks& operator=(const RoomForTasks&) = delete;
+  bool held() const { return room_ != nullptr; }
+
+ private:
+  void* room_;
+};
+
 // One run's tasks, shared by the calling thread, which makes them and hands
 // them back, and the check threads. Only the calling thread adds or drops
 // a slot.
@@ -56,8 +77,11 @@ class JobRun {
   // want of threads or of memory, are done without.
   template <typename Start>
   void StartThreads(unsigned jobs, Start& start) {
-    if (jobs > 1) threads_.reserve(jobs);  // a thread started is never dropped unjoined
-    for (unsigned i = 0; jobs > 1 && i < jobs; ++i) {
+    if (jobs <= 1) return;
+    RoomForTasks room;
+    if (!room.held()) return;  // no room for the tasks: none for threads either
+    threads_.reserve(jobs);    // a thread started is never dropped unjoined
+    for (unsigned i = 0; i < jobs; ++i) {
       try {
         threads_.push_back(start(std::function<void()>([this] { Serve(); })));
       } catch (const std::system_error&) {
