@@ -114,4 +114,27 @@ TEST_F(MemoryLimit, ThreadsTheRoomDoesNotHoldAreDoneWithout) {
                                 SummaryLine(kScripts + 3, 3, 3, 0));
 }
 
+std::string Framed(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The server refuses a message it has no memory for, as it does one too
+// large, and answers the next; before, it stopped reading there.
+TEST_F(MemoryLimit, ServerRefusesAMessageItHasNoMemoryFor) {
+  const std::size_t large = 60 * kMiB;
+  WriteBytes(dir_ / "input", "Content-Length: " + std::to_string(large) + "\r\n\r\n" + std::string(large, ' ') +
+                                 Framed(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+                                 Framed(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+                                 Framed(R"({"jsonrpc":"2.0","method":"exit"})"));
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.stdin_file = "input";
+  options.wrapper = {"prlimit", "--as=" + std::to_string(own_ + 40 * kMiB)};
+  RunResult result = ToolRun(dir_.path(), {"--lsp"}, options).Finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.console.find(R"("message":"no memory for a message","type":1)"), std::string::npos) << result.console;
+  EXPECT_NE(result.console.find(R"("id":1,"jsonrpc":"2.0","result":{"capabilities")"), std::string::npos)
+      << result.console;
+}
+
 }  // namespace
