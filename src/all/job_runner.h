@@ -212,7 +212,7 @@ class JobRun {
     }
   }
 
-  void ThreadFailed(std::exception_ptr failure) {
+  void ThreadFailed(const std::exception_ptr& failure) {
     try {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!thread_failure_) thread_failure_ = failure;

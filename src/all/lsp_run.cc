@@ -64,7 +64,9 @@ void ReadInto(ByteSource* source, Queue* queue) {
 }
 
 // The reading thread. What it cannot queue, for want of memory, ends the
-// reading; the handling thread reads that as the end of the input.
+// reading; the handling thread reads that as the end of the input. Its own
+// share of the queue keeps the queue alive as long as it runs.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
   try {
     ReadInto(source, queue.get());
