@@ -2,7 +2,9 @@
 // check scencheck runs, in this process, and lists what it found, one line
 // a finding, for editors, pipelines and CI.
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,7 +148,12 @@ int CheckAll(const Options& options) {
   RunOutput records(writer.get(), summary.get());
   Totals totals;
   writer->Head();
-  CheckScripts(options, &streams, &records, &totals);
+  try {
+    CheckScripts(options, &streams, &records, &totals);
+  } catch (...) {
+    streams.Flush();  // what was listed stays listed; main says why the run ended
+    throw;
+  }
   bool summary_lost = !records.Finish(totals, mend_summary);
   streams.Flush();
   return StatusOf(streams, summary_lost, totals);
@@ -164,6 +171,28 @@ int Run(const std::vector<std::string>& args, bool* serving) {
   return CheckAll(options);
 }
 
+// The run's end when it cannot go on: one line, and the status of trouble.
+int Stopped(Msg message, const char* what = nullptr) {
+  try {
+    Diagnose(what != nullptr ? Say(message, {what}) : Text(message));
+  } catch (const std::exception&) {
+    // No memory even for the line: the status alone says it.
+  }
+  return kStatusTrouble;
+}
+
+// The last resort: whatever the run throws ends it with a line of
+// scencheck-all's own, never with the runtime's abort.
+int RunToEnd(int argc, char* argv[], bool* serving) {
+  try {
+    return Run(ProgramArguments(argc, argv), serving);
+  } catch (const std::bad_alloc&) {
+    return Stopped(Msg::kOutOfMemory);
+  } catch (const std::exception& error) {
+    return Stopped(Msg::kCannotGoOn, error.what());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -172,7 +201,7 @@ int main(int argc, char* argv[]) {
   // Asked before any check starts: each one shares the console for a while.
   ConsoleFacts console = ReadConsoleFacts();
   bool serving = false;
-  int status = Run(ProgramArguments(argc, argv), &serving);
+  int status = RunToEnd(argc, argv, &serving);
   if (!serving && ShouldWaitForKey(console)) WaitForKey(Text(Msg::kKeyPrompt));
   return status;
 }

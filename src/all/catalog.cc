@@ -417,6 +417,13 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kFixWillNotWrite,
      "--fix will not write it: {1}",
      "--fix では書き込みません: {1}"},
+    // A run that cannot go on.
+    {Msg::kOutOfMemory,
+     "out of memory: the run ends here",
+     "メモリが足りません: ここで終了します"},
+    {Msg::kCannotGoOn,
+     "the run cannot go on: {1}",
+     "続けられません: {1}"},
 };
 
 namespace {

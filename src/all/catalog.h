@@ -121,6 +121,9 @@ enum class Msg {
   kMessageTooLarge,
   kNoMemory,
   kFixWillNotWrite,
+  // A run that cannot go on.
+  kOutOfMemory,
+  kCannotGoOn,
   kCount
 };
 

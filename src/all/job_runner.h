@@ -2,6 +2,10 @@
 // Tasks are made as room allows in a bounded window, so memory does not grow
 // with their number, and a task may name an earlier one that must be handed
 // back before it may start (two checks that would write one report).
+//
+// Nothing a check throws ends the process: the check's thread hands it to
+// the calling thread, which hands back every task before that one and then
+// throws it from RunJobs, once the threads have stopped.
 #ifndef SCENCHECK_ALL_JOB_RUNNER_H_
 #define SCENCHECK_ALL_JOB_RUNNER_H_
 
@@ -9,9 +13,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -31,10 +37,32 @@ struct RunnerSize {
 };
 
 // Starts a thread running body, as std::thread does; throws std::system_error
-// when the system has no thread to give.
+// when the system has no thread to give, std::bad_alloc when there is no
+// memory for one.
 inline std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 namespace job_runner_detail {
+
+// Memory held while the check threads start and let go once they have: under
+// a limit on memory each thread's stack (8 MiB where the system's default
+// is the main stack's limit) would take what is left, and the walk and the
+// table of reports could not grow. A run over 100,000 scripts takes some
+// 26 MiB besides the program: a run with fewer threads that ends beats one
+// with many that stops.
+inline constexpr std::size_t kRoomForTasks = 64 * 1024 * 1024;
+
+class RoomForTasks {
+ public:
+  // A call, not a new-expression, so that no compiler drops it unused.
+  RoomForTasks() : room_(::operator new(kRoomForTasks, std::nothrow)) {}
+  ~RoomForTasks() { ::operator delete(room_); }
+  RoomForTasks(const RoomForTasks&) = delete;
+  RoomForTasks& operator=(const RoomForTasks&) = delete;
+  bool held() const { return room_ != nullptr; }
+
+ private:
+  void* room_;
+};
 
 // One run's tasks, shared by the calling thread, which makes them and hands
 // them back, and the check threads. Only the calling thread adds or drops
@@ -45,13 +73,20 @@ class JobRun {
   explicit JobRun(Check& check) : check_(check) {}
 
   // Starts up to `jobs` check threads, none for one job; with none the
-  // checks run on the calling thread.
+  // checks run on the calling thread. Threads the system cannot give, for
+  // want of threads or of memory, are done without.
   template <typename Start>
   void StartThreads(unsigned jobs, Start& start) {
-    for (unsigned i = 0; jobs > 1 && i < jobs; ++i) {
+    if (jobs <= 1) return;
+    RoomForTasks room;
+    if (!room.held()) return;  // no room for the tasks: none for threads either
+    threads_.reserve(jobs);    // a thread started is never dropped unjoined
+    for (unsigned i = 0; i < jobs; ++i) {
       try {
         threads_.push_back(start(std::function<void()>([this] { Serve(); })));
       } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {
         break;
       }
     }
@@ -76,7 +111,7 @@ class JobRun {
   void Add(std::size_t index, Task task, const TaskPlan& plan) {
     std::lock_guard<std::mutex> lock(mutex_);
     State first = plan.needs_check ? State::kWaiting : State::kDone;
-    slots_.push_back({std::move(task), index, first, {}});
+    slots_.push_back({std::move(task), index, first, {}, nullptr});
     if (!plan.needs_check || inline_checks_) return;
     if (plan.after != kNoTask && plan.after >= emitted_) {
       SlotOf(plan.after).followers.push_back(index);
@@ -86,19 +121,22 @@ class JobRun {
   }
 
   // Hands the front task back once it is checked, in order, one at a time:
-  // what it follows is handed back already.
+  // what it follows is handed back already. What its check threw, or what
+  // ended a check thread, is thrown here instead.
   template <typename Emit, typename Idle>
   void EmitFront(Emit& emit, Idle& idle) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (inline_checks_) CheckFront(lock);
-    if (!FrontDone()) {
+    if (!FrontDone() && !thread_failure_) {
       lock.unlock();
       idle();
       lock.lock();
-      front_changed_.wait(lock, [this] { return FrontDone(); });
+      front_changed_.wait(lock, [this] { return FrontDone() || thread_failure_; });
     }
     Slot& front = slots_.front();
+    std::exception_ptr failure = FrontDone() ? front.failure : thread_failure_;
     lock.unlock();
+    if (failure) std::rethrow_exception(failure);
     emit(&front.task);
     if (inline_checks_) idle();
     lock.lock();
@@ -107,14 +145,18 @@ class JobRun {
     ++emitted_;
   }
 
-  // Lets the check threads end, and waits for them.
-  void Stop() {
+  // Lets the check threads end, and waits for them. Abandoned, the checks
+  // not yet started are dropped: only those running are waited for.
+  void Stop(bool abandon) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
+      if (abandon) to_check_.clear();
     }
     to_check_added_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
   }
 
  private:
@@ -124,6 +166,7 @@ class JobRun {
     std::size_t index;
     State checked;
     std::vector<std::size_t> followers;  // tasks that may start once this one is handed back
+    std::exception_ptr failure;          // what its check threw
   };
 
   Slot& SlotOf(std::size_t index) { return slots_[index - emitted_]; }
@@ -133,8 +176,27 @@ class JobRun {
     to_check_added_.notify_one();
   }
 
-  // A check thread: checks the tasks queued until the run stops.
+  // Runs a task's check, keeping what it throws for the calling thread.
+  void RunCheck(Slot* slot) {
+    try {
+      check_(&slot->task);
+    } catch (...) {
+      slot->failure = std::current_exception();
+    }
+  }
+
+  // A check thread: checks the tasks queued until the run stops. A lock
+  // the system fails to take ends the thread, and the calling thread is
+  // told why.
   void Serve() {
+    try {
+      ServeQueue();
+    } catch (...) {
+      ThreadFailed(std::current_exception());
+    }
+  }
+
+  void ServeQueue() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       to_check_added_.wait(lock, [this] { return stopping_ || !to_check_.empty(); });
@@ -143,11 +205,21 @@ class JobRun {
       to_check_.pop_front();
       slot.checked = State::kRunning;
       lock.unlock();
-      check_(&slot.task);
+      RunCheck(&slot);
       lock.lock();
       slot.checked = State::kDone;
       if (slot.index == emitted_) front_changed_.notify_one();
     }
+  }
+
+  void ThreadFailed(const std::exception_ptr& failure) {
+    try {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_failure_) thread_failure_ = failure;
+    } catch (...) {
+      return;  // no lock at all: nothing can be handed on
+    }
+    front_changed_.notify_one();
   }
 
   // Checks the front task on the calling thread, if it waits for it.
@@ -156,7 +228,7 @@ class JobRun {
     if (front.checked != State::kWaiting) return;
     front.checked = State::kRunning;
     lock.unlock();
-    check_(&front.task);
+    RunCheck(&front);
     lock.lock();
     front.checked = State::kDone;
   }
@@ -172,8 +244,36 @@ class JobRun {
   std::size_t emitted_ = 0;  // the index of slots_.front()
   bool stopping_ = false;
   bool inline_checks_ = true;
+  std::exception_ptr thread_failure_;  // what ended a check thread
   std::vector<std::thread> threads_;
 };
+
+// Makes tasks while the window has room and hands them back in order. A
+// task that cannot be made ends the making: those made before it are
+// handed back first.
+template <typename Task, typename Produce, typename Emit, typename Idle, typename Run>
+void HandOutTasks(std::size_t window, Produce& produce, Emit& emit, Idle& idle, Run* run) {
+  bool produced_all = false;
+  std::exception_ptr not_made;
+  std::size_t next_index = 0;
+  for (;;) {
+    if (!produced_all && run->WantsTask(window)) {
+      Task task{};
+      TaskPlan plan;
+      try {
+        produced_all = !produce(&task, next_index, &plan);
+      } catch (...) {
+        not_made = std::current_exception();
+        produced_all = true;
+      }
+      if (!produced_all) run->Add(next_index++, std::move(task), plan);
+      continue;
+    }
+    if (run->Empty()) break;  // everything made and handed back
+    run->EmitFront(emit, idle);
+  }
+  if (not_made) std::rethrow_exception(not_made);
+}
 
 }  // namespace job_runner_detail
 
@@ -185,29 +285,23 @@ class JobRun {
 // as much as a short check.
 //
 // start(body) starts each thread. When one cannot be started, the system's
-// limit on threads is reached: the threads started so far go on, and with
-// no check thread the checks run on the calling thread.
+// limit on threads or memory is reached: the threads started so far go on,
+// and with no check thread the checks run on the calling thread.
+//
+// What produce, check, emit or idle throws ends the run: the tasks before
+// the one that threw are handed back (those made, when produce threw), the
+// threads stop, and RunJobs throws it.
 template <typename Task, typename Produce, typename Check, typename Emit, typename Idle, typename Start>
 void RunJobs(RunnerSize size, Produce produce, Check check, Emit emit, Idle idle, Start start) {
   job_runner_detail::JobRun<Task, Check> run(check);
-  run.StartThreads(size.jobs, start);
-  bool produced_all = false;
-  std::size_t next_index = 0;
-  for (;;) {
-    if (!produced_all && run.WantsTask(size.window)) {
-      Task task{};
-      TaskPlan plan;
-      if (produce(&task, next_index, &plan)) {
-        run.Add(next_index++, std::move(task), plan);
-      } else {
-        produced_all = true;
-      }
-      continue;
-    }
-    if (run.Empty()) break;  // everything made and handed back
-    run.EmitFront(emit, idle);
+  try {
+    run.StartThreads(size.jobs, start);
+    job_runner_detail::HandOutTasks<Task>(size.window, produce, emit, idle, &run);
+  } catch (...) {
+    run.Stop(true);
+    throw;
   }
-  run.Stop();
+  run.Stop(false);
 }
 
 template <typename Task, typename Produce, typename Check, typename Emit, typename Idle>

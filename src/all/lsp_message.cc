@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "catalog.h"
 
@@ -139,6 +140,13 @@ ReadOutcome MessageReader::Next(std::string* body) {
     if (!SkipBody(static_cast<std::size_t>(length), &outcome)) return outcome;
     return {ReadStatus::kTooLarge, Say(Msg::kMessageTooLarge, {std::to_string(length),
                                                                          std::to_string(kMaxBodyBytes)})};
+  }
+  // A message there is no memory for is refused as one too large is.
+  try {
+    body->reserve(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    if (!SkipBody(static_cast<std::size_t>(length), &outcome)) return outcome;
+    return {ReadStatus::kTooLarge, Text(Msg::kNoMemory)};
   }
   if (!ReadBody(static_cast<std::size_t>(length), body, &outcome)) return outcome;
   return outcome;

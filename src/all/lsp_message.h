@@ -18,7 +18,7 @@ constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;
 
 enum class ReadStatus {
   kMessage,    // body holds the message
-  kTooLarge,   // a body past kMaxBodyBytes was read past unstored; the stream goes on
+  kTooLarge,   // a body past kMaxBodyBytes, or with no memory to hold it, was read past unstored; the stream goes on
   kEnd,        // the input ended between messages
   kBroken,     // the framing is lost or the input failed: nothing more can be read
 };

@@ -34,6 +34,7 @@ struct Queue {
   std::deque<Item> items;
   std::size_t bytes = 0;
   bool closed = false;  // the handling ended: the reader stops
+  bool reader_failed = false;  // no memory to queue what was read: nothing more comes
 
   bool Full(std::size_t more) const {
     return items.size() >= kQueueDepth || (!items.empty() && bytes + more > kQueueBytes);
@@ -42,7 +43,7 @@ struct Queue {
 
 bool Last(ReadStatus status) { return status == ReadStatus::kEnd || status == ReadStatus::kBroken; }
 
-void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
+void ReadInto(ByteSource* source, Queue* queue) {
   MessageReader reader(source);
   for (;;) {
     Item item;
@@ -62,16 +63,34 @@ void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
   }
 }
 
+// The reading thread. What it cannot queue, for want of memory, ends the
+// reading; the handling thread reads that as the end of the input. Its own
+// share of the queue keeps the queue alive as long as it runs.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void ReadMessages(ByteSource* source, std::shared_ptr<Queue> queue) {
+  try {
+    ReadInto(source, queue.get());
+  } catch (const std::exception&) {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->reader_failed = true;
+    queue->ready.notify_one();
+  }
+}
+
 // Waits for the next item, publishing what falls due meanwhile; false when
 // the wait ended on a due document instead.
 bool TakeItem(LspServer* server, Queue* queue, Item* item) {
   std::unique_lock<std::mutex> lock(queue->mutex);
-  auto has_item = [&] { return !queue->items.empty(); };
+  auto has_item = [&] { return !queue->items.empty() || queue->reader_failed; };
   std::optional<LspClock::time_point> due = server->NextDue();
   if (due) {
     if (!queue->ready.wait_until(lock, *due, has_item)) return false;
   } else {
     queue->ready.wait(lock, has_item);
+  }
+  if (queue->items.empty()) {
+    *item = Item{{ReadStatus::kBroken, Text(Msg::kNoMemory)}, ""};
+    return true;
   }
   *item = std::move(queue->items.front());
   queue->items.pop_front();
@@ -103,6 +122,29 @@ int StatusAtEnd(const LspServer& server) {
   return server.Exited() ? server.ExitStatus() : kStatusNoExit;
 }
 
+// Handles what the reader queues until the run is over; whether the reader
+// has ended.
+bool HandleQueue(LspServer* server, Queue* queue) {
+  bool reader_done = false;
+  for (;;) {
+    Item item;
+    if (TakeItem(server, queue, &item)) {
+      reader_done = Last(item.outcome.status);
+      if (!HandleItem(server, std::move(item))) break;
+    }
+    server->PublishDue(LspClock::now());
+    // No one hears the server any more.
+    if (server->OutputFailed()) break;
+  }
+  return reader_done;
+}
+
+void CloseQueue(Queue* queue) {
+  std::lock_guard<std::mutex> lock(queue->mutex);
+  queue->closed = true;
+  queue->room.notify_all();
+}
+
 }  // namespace
 
 int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup, bool* output_failed) {
@@ -110,21 +152,15 @@ int RunLanguageServer(ByteSource* source, ByteSink* sink, ServerSetup setup, boo
   auto queue = std::make_shared<Queue>();
   std::thread reader(ReadMessages, source, queue);
   bool reader_done = false;
-  for (;;) {
-    Item item;
-    if (TakeItem(&server, queue.get(), &item)) {
-      reader_done = Last(item.outcome.status);
-      if (!HandleItem(&server, std::move(item))) break;
-    }
-    server.PublishDue(LspClock::now());
-    // No one hears the server any more.
-    if (server.OutputFailed()) break;
+  try {
+    reader_done = HandleQueue(&server, queue.get());
+  } catch (...) {
+    // Out of memory in the handling: the run ends, its reader left behind.
+    CloseQueue(queue.get());
+    reader.detach();
+    throw;
   }
-  {
-    std::lock_guard<std::mutex> lock(queue->mutex);
-    queue->closed = true;
-    queue->room.notify_all();
-  }
+  CloseQueue(queue.get());
   // A reader blocked in a read of an input still open cannot be joined:
   // the process ends around it.
   if (reader_done) {

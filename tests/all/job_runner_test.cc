@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -32,12 +33,15 @@ struct FakeRun {
 };
 
 // Starts threads as std::thread does until `allowed` have been started, then
-// fails as the system does at its limit; counts the threads alive.
+// fails as the system does at its limit, for want of threads or of memory;
+// counts the threads alive.
 struct LimitedStart {
   int allowed;
+  bool out_of_memory = false;
   std::shared_ptr<std::atomic<int>> alive = std::make_shared<std::atomic<int>>(0);
   std::thread operator()(std::function<void()> body) {
-    if (allowed-- <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (allowed-- <= 0 && out_of_memory) throw std::bad_alloc();
+    if (allowed < 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     ++*alive;
     auto count = alive;
     return std::thread([body = std::move(body), count] {
@@ -48,8 +52,8 @@ struct LimitedStart {
 };
 
 // 200 tasks with random run times; every seventh follows the one before it.
-FakeRun RunFake(unsigned jobs, std::size_t window, int threads_allowed = 1 << 20) {
-  LimitedStart start{threads_allowed};
+FakeRun RunFake(unsigned jobs, std::size_t window, int threads_allowed = 1 << 20, bool out_of_memory = false) {
+  LimitedStart start{threads_allowed, out_of_memory};
   FakeRun run;
   std::mutex m;
   std::set<std::size_t> running;
@@ -120,13 +124,70 @@ TEST(JobRunner, ThreadsThatCannotBeStarted) {
   };
   // Those that started go on.
   const Case cases[] = {{0, 0, 1, true}, {1, 1, 1, false}, {5, 5, 5, false}, {10, 8, 8, false}};
-  for (const Case& c : cases) {
-    FakeRun run = RunFake(8, 16, c.allowed);
-    EXPECT_EQ(run.emitted, in_order) << c.allowed;
-    EXPECT_FALSE(run.ran_early) << c.allowed;
-    EXPECT_EQ(run.threads_at_first_task, c.threads_left) << c.allowed;
-    EXPECT_LE(run.checked_on.size(), c.check_threads) << c.allowed;
-    EXPECT_EQ(run.checked_on.count(std::this_thread::get_id()) == 1, c.on_caller) << c.allowed;
+  for (bool out_of_memory : {false, true}) {
+    for (const Case& c : cases) {
+      FakeRun run = RunFake(8, 16, c.allowed, out_of_memory);
+      EXPECT_EQ(run.emitted, in_order) << c.allowed << out_of_memory;
+      EXPECT_FALSE(run.ran_early) << c.allowed << out_of_memory;
+      EXPECT_EQ(run.threads_at_first_task, c.threads_left) << c.allowed << out_of_memory;
+      EXPECT_LE(run.checked_on.size(), c.check_threads) << c.allowed << out_of_memory;
+      EXPECT_EQ(run.checked_on.count(std::this_thread::get_id()) == 1, c.on_caller) << c.allowed << out_of_memory;
+    }
+  }
+}
+
+enum class Fails { kCheck, kProduce, kEmit };
+
+struct FailedRun {
+  std::vector<std::size_t> emitted;
+  bool threw_bad_alloc = false;
+  int threads_alive_after = -1;
+};
+
+// 100 tasks, of which task 37 fails in one of the three calls; the checks
+// after it take longer, so that some are still running when it fails.
+FailedRun RunFailing(unsigned jobs, Fails where) {
+  constexpr std::size_t kFailing = 37;
+  LimitedStart start{1 << 20};
+  FailedRun run;
+  try {
+    RunJobs<FakeTask>(
+        RunnerSize{jobs, 16},
+        [&](FakeTask* t, std::size_t index, TaskPlan*) {
+          if (where == Fails::kProduce && index == kFailing) throw std::bad_alloc();
+          t->index = index;
+          return index < 100;
+        },
+        [&](FakeTask* t) {
+          if (where == Fails::kCheck && t->index == kFailing) throw std::bad_alloc();
+          if (t->index > kFailing) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        },
+        [&](FakeTask* t) {
+          if (where == Fails::kEmit && t->index == kFailing) throw std::bad_alloc();
+          run.emitted.push_back(t->index);
+        },
+        [] {}, start);
+  } catch (const std::bad_alloc&) {
+    run.threw_bad_alloc = true;
+  }
+  run.threads_alive_after = start.alive->load();
+  return run;
+}
+
+// Memory that runs out in a check, on its thread or the calling one, or in
+// making or handing back a task ends the run by an exception from RunJobs,
+// never by the runtime's abort: every task before the failing one has been
+// handed back, in order, none after it, and no thread is left running.
+TEST(JobRunner, WhatACheckThrowsEndsTheRunInOnePlace) {
+  std::vector<std::size_t> before(37);
+  for (std::size_t i = 0; i < before.size(); ++i) before[i] = i;
+  for (Fails where : {Fails::kCheck, Fails::kProduce, Fails::kEmit}) {
+    for (unsigned jobs : {1u, 3u, 8u}) {
+      FailedRun run = RunFailing(jobs, where);
+      EXPECT_TRUE(run.threw_bad_alloc) << static_cast<int>(where) << " " << jobs;
+      EXPECT_EQ(run.emitted, before) << static_cast<int>(where) << " " << jobs;
+      EXPECT_EQ(run.threads_alive_after, 0) << static_cast<int>(where) << " " << jobs;
+    }
   }
 }
 
