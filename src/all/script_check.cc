@@ -17,11 +17,13 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 struct FeedingInput {
   int handle;
   EncodingCheck* encoding;  // null once the encoding was checked
+  int read_error;           // why a read failed
 };
 
 long ReadFeeding(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<FeedingInput*>(source);
   long got = ReadInput(in->handle, buffer, size);
+  if (got < 0) in->read_error = LastPlatformError();
   if (got > 0 && in->encoding != nullptr) {
     FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
   }
@@ -61,6 +63,7 @@ void CheckEncoding(const std::string& path, EncodingCheck* check) {
 void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
   task->failure = check.Failure();
   task->entries_lost = check.EntriesLost();
+  task->report_error = check.ReportError();
 }
 
 }  // namespace
@@ -75,10 +78,11 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
   // By its display name: on Windows that is its Unicode name.
   int input = OpenDisplayPath(task->item.path, &reason);
   if (input >= 0) {
-    FeedingInput in{input, encoding_checked ? nullptr : &task->encoding};
+    FeedingInput in{input, encoding_checked ? nullptr : &task->encoding, 0};
     own.check.Run(shown.c_str(), report, ReadFeeding, &in);
     CloseInput(input);
     KeepOutcome(own.check, task);
+    if (task->failure == CheckFailure::kReadError) task->read_error = in.read_error;
   } else if (report == CheckReport::kWrite) {
     // scencheck's own open fails too, once its report is begun: so the
     // report says what scencheck's says.
@@ -87,6 +91,7 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
   } else {
     task->failure = CheckFailure::kCannotOpen;
   }
+  if (task->failure == CheckFailure::kCannotOpen) task->open_reason = reason;
   own.sink.findings = nullptr;
   if (!encoding_checked) task->verdict = FinishEncodingCheck(&task->encoding);
 }

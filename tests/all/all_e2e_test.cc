@@ -42,6 +42,8 @@ const std::string kFaultsOutput =
     "|2: error: '＃' コマンド命令が全角になっています\n"
     "|3: error: コマンド命令が行の先頭になっていません\n"
     "|5: error: コマンドの前の行に空白行が存在しています\n";
+// How a line about a report that cannot be written ends.
+const std::string kNoReportsHint = "--no-reports checks without writing reports\n";
 
 // Bytes as the output shows them: each byte of no UTF-8 character as \xNN.
 // A plain decoder, held against the program's own.
@@ -402,10 +404,12 @@ TEST(AllEndToEnd, ChecksThatFail) {
   std::string expected =
       long_dir + "|" + std::string(49, 'e') +
       ".txt: error: not checked: the report path would be longer than 259 bytes\n"
-      "w.txt: error: not checked: report entries were lost\n"
-      "big.txt: error: not checked: report entries were lost\n";
+      "w.txt: error: not checked: the report w_check.txt cannot be written: not a regular file; " +
+      kNoReportsHint +
+      "big.txt: error: not checked: the report big_check.txt cannot be written: not a regular file; " +
+      kNoReportsHint;
   bool root = geteuid() == 0;
-  if (!root) expected += "locked.txt: error: not checked: cannot be opened\n";
+  if (!root) expected += "locked.txt: error: not checked: cannot be opened: permission denied\n";
   expected += SummaryLine(root ? 1 : 0, 0, 0, root ? 3 : 4);
   if (OnWindowsLeg()) {
     // Under Wine the long path is longer than Windows allows in the first place.
@@ -1075,8 +1079,9 @@ TEST(AllFix, FolderThatTakesNoNewFile) {
   chmod((dir / "ro").c_str(), 0755);
   EXPECT_EQ(result.console,
             "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied\n"
-            "ro/a.txt: error: not checked: report entries were lost\n" +
-                MendSummary(0, 0, 0, 0, 0, 1));
+            "ro/a.txt:2: error: コマンドの前の行に空白行が存在しています\n"
+            "ro/a.txt: error: not checked: the report ro/a_check.txt cannot be written: permission denied; " +
+                kNoReportsHint + MendSummary(0, 0, 0, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(dir / "ro/a.txt"), "\r\n#a\r\n");
   EXPECT_EQ(Entries(dir / "ro"), (std::set<std::string>{"a.txt"}));

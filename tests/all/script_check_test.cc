@@ -16,7 +16,7 @@ namespace {
 
 // A finding as the output takes it, and the encoding's verdict.
 std::string Outcome(const ScriptTask& task) {
-  std::string text = FailureReason(task.failure, task.entries_lost) + "|" + std::to_string(static_cast<int>(task.verdict)) + "@" +
+  std::string text = FailureReason(task) + "|" + std::to_string(static_cast<int>(task.verdict)) + "@" +
                      std::to_string(task.encoding.bad_line);
   for (const Finding& f : task.findings) {
     text += " " + std::to_string(static_cast<int>(f.fault)) + ":" + std::to_string(f.line);
@@ -82,10 +82,10 @@ TEST(CheckScript, FailuresAsTheirReasons) {
   TempDir dir;
   ScriptTask missing = TaskOf(dir / "none.txt");
   CheckScript(CheckReport::kNone, false, &missing);
-  EXPECT_EQ(FailureReason(missing.failure, missing.entries_lost), "cannot be opened");
+  EXPECT_EQ(FailureReason(missing), "cannot be opened: no such file or folder");
   ScriptTask written = TaskOf(dir / "none.txt");
   CheckScript(CheckReport::kWrite, false, &written);
-  EXPECT_EQ(FailureReason(written.failure, written.entries_lost), "cannot be opened");
+  EXPECT_EQ(FailureReason(written), "cannot be opened: no such file or folder");
   // As scencheck, the report is begun before the script is opened.
   EXPECT_TRUE(PathExists(dir / "none_check.txt"));
 }
