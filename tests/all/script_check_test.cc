@@ -88,6 +88,23 @@ TEST(CheckScript, FailuresAsTheirReasons) {
   EXPECT_EQ(FailureReason(written), "cannot be opened: no such file or folder");
   // As scencheck, the report is begun before the script is opened.
   EXPECT_TRUE(PathExists(dir / "none_check.txt"));
+  // A read that fails part way: /proc/self/mem has no byte at offset 0.
+  ScriptTask unreadable = TaskOf("/proc/self/mem");
+  CheckScript(CheckReport::kNone, false, &unreadable);
+  EXPECT_EQ(FailureReason(unreadable), "read error: Input/output error");
+}
+
+// A report that cannot be made loses the entries, not the check: every
+// finding is kept, and the reason names what stands at the report's path.
+TEST(CheckScript, FindingsOfAScriptWhoseReportCannotBeMade) {
+  TempDir dir;
+  WriteBytes(dir / "s.txt", Sjis("＃a\r\n\r\n#b\r\n"));
+  MakeDirectory(dir / "s_check.txt");
+  ScriptTask task = TaskOf(dir / "s.txt");
+  task.report_path = "s_check.txt";
+  CheckScript(CheckReport::kWrite, false, &task);
+  EXPECT_EQ(Outcome(task), "the report s_check.txt cannot be written: not a regular file; --no-reports checks "
+                           "without writing reports|0@0 2:1 1:3");
 }
 
 }  // namespace
