@@ -29,8 +29,21 @@ int OpenForRun(const char* path, DeleteResult deleted, ReportFile* file, bool* m
   return handle;
 }
 
-// Why an old report that could not be deleted may not be emptied.
-int WhyNotEmptied(const ReportFile& file) { return file.read_only ? kRefusedReadOnly : kRefusedOtherNames; }
+// Readies the file opened for the run: locked, and emptied if it is an old
+// one. Returns 1, or 0 with *error saying why not. The lock comes before
+// the old file is emptied: a run that holds it keeps its bytes. (A
+// read-only file made here is refused by each entry.)
+int ReadyForRun(int handle, const ReportFile& file, bool made, int* error) {
+  if (!made && !MayEmpty(file)) {
+    *error = file.read_only ? kRefusedReadOnly : kRefusedOtherNames;
+    return 0;
+  }
+  if (!LockReport(handle) || (!made && !TruncateReport(handle, 0))) {
+    *error = LastPlatformError();
+    return 0;
+  }
+  return 1;
+}
 
 // Collects an entry in Windows text form and writes it in as few calls as
 // its length allows: almost every entry goes out in one write.
@@ -74,23 +87,16 @@ int CheckReportFile::LoseEntry(int error) {
   return 0;
 }
 
-int CheckReportFile::RefuseRun(int handle, int error) {
-  (void)CloseOutput(handle);
-  make_error_ = error;
-  return 0;
-}
-
 int CheckReportFile::MakeCheckFile(DeleteResult deleted) {
   ReleaseCheckFile();
   ReportFile file;
   bool made = false;
   int handle = OpenForRun(CheckFilePath, deleted, &file, &made, &make_error_);
   if (handle < 0) return 0;
-  // The lock comes before the old file is emptied: a run that holds it
-  // keeps its bytes. (A read-only file made here is refused by each entry.)
-  if (!made && !MayEmpty(file)) return RefuseRun(handle, WhyNotEmptied(file));
-  if (!LockReport(handle)) return RefuseRun(handle, LastPlatformError());
-  if (!made && !TruncateReport(handle, 0)) return RefuseRun(handle, LastPlatformError());
+  if (!ReadyForRun(handle, file, made, &make_error_)) {
+    (void)CloseOutput(handle);
+    return 0;
+  }
   held_ = handle;
   held_file_ = file;
   return 1;

@@ -53,7 +53,6 @@ class CheckReportFile {
 
  private:
   int LoseEntry(int error);
-  int RefuseRun(int handle, int error);
 
   // The file this run made, held open and locked from its start to its
   // end, so that its identity cannot pass to another file meanwhile.
