@@ -2,6 +2,7 @@
 #include "platform_memory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -40,7 +41,16 @@ int existing_opens = 0;
 int failing_open = -1;
 EntryFailure failure = EntryFailure::kOpen;
 std::size_t failure_keep = 0;
+int failure_error = 0;
 bool truncate_fails = false;
+int create_error = 0;
+thread_local int last_error = 0;
+
+// Every failure goes through here, as every failed system call sets errno.
+int Fail(int error, int result) {
+  last_error = error;
+  return result;
+}
 
 std::shared_ptr<Node> NewNode(const std::string& bytes) {
   auto node = std::make_shared<Node>();
@@ -72,6 +82,7 @@ void ResetMemoryPlatform() {
   existing_opens = 0;
   failing_open = -1;
   truncate_fails = false;
+  create_error = 0;
 }
 
 void PutMemoryFile(const std::string& path, const std::string& bytes) {
@@ -86,15 +97,19 @@ const std::string* MemoryFile(const std::string& path) {
 
 void SetMemoryReadChunk(std::size_t bytes) { read_chunk = std::max<std::size_t>(bytes, 1); }
 void SetMemoryFailingRead(std::size_t after) { failing_read = after; }
-void SetMemoryFailingEntry(int time, EntryFailure how, std::size_t keep) {
+void SetMemoryFailingEntry(int time, EntryFailure how, std::size_t keep, int error) {
   failing_open = time;
   failure = how;
   failure_keep = keep;
+  failure_error = error;
 }
+void SetMemoryFailingCreate(int error) { create_error = error; }
 const std::string& MemoryStdout() { return console; }
 int OpenMemoryHandles() { return static_cast<int>(handles.size()); }
 
 void InitPlatform() {}
+
+int LastPlatformError() { return last_error; }
 
 DeleteResult DeleteFilePath(const char* path) {
   if (directories.count(path) != 0) return DeleteResult::kRefused;
@@ -102,17 +117,18 @@ DeleteResult DeleteFilePath(const char* path) {
 }
 
 int OpenInput(const char* path) {
+  if (directories.count(path) != 0) return Fail(kRefusedNotRegular, -1);
   auto it = files.find(path);
-  if (it == files.end()) return -1;
+  if (it == files.end()) return Fail(ENOENT, -1);
   return Open(it->second, true, -1);
 }
 
 long ReadInput(int handle, char* buffer, std::size_t size) {
   auto it = handles.find(handle);
-  if (it == handles.end() || !it->second.reading) return -1;
+  if (it == handles.end() || !it->second.reading) return Fail(EBADF, -1);
   Handle& h = it->second;
   const std::string& bytes = h.node->bytes;
-  if (h.pos >= failing_read) return -1;
+  if (h.pos >= failing_read) return Fail(EIO, -1);
   std::size_t n = std::min({size, read_chunk, bytes.size() - h.pos, failing_read - h.pos});
   std::memcpy(buffer, bytes.data() + h.pos, n);
   h.pos += n;
@@ -122,19 +138,20 @@ long ReadInput(int handle, char* buffer, std::size_t size) {
 void CloseInput(int handle) { handles.erase(handle); }
 
 int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
-  if (directories.count(path) != 0) return -1;
+  if (directories.count(path) != 0) return Fail(kRefusedNotRegular, -1);
   auto it = files.find(path);
   long long budget = -1;
   if (how == ReportOpen::kCreateNew) {
-    if (it != files.end()) return -1;
+    if (it != files.end()) return Fail(EEXIST, -1);
+    if (create_error != 0) return Fail(create_error, -1);
     it = files.emplace(path, NewNode("")).first;
   } else {
     if (existing_opens++ == failing_open) {
-      if (failure == EntryFailure::kOpen) return -1;
+      if (failure == EntryFailure::kOpen) return Fail(failure_error, -1);
       budget = static_cast<long long>(failure_keep);
       truncate_fails = failure == EntryFailure::kWriteAndTruncate;
     }
-    if (it == files.end()) return -1;
+    if (it == files.end()) return Fail(ENOENT, -1);
   }
   const Node& node = *it->second;
   *file = ReportFile{0, node.index, 1, node.bytes.size(), false};
@@ -143,9 +160,9 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
 
 int LockReport(int handle) {
   Handle* h = Writable(handle);
-  if (h == nullptr) return 0;
+  if (h == nullptr) return Fail(EBADF, 0);
   int holder = h->node->locked_by;
-  if (holder != -1 && holder != handle && handles.count(holder) != 0) return 0;
+  if (holder != -1 && holder != handle && handles.count(holder) != 0) return Fail(kRefusedHeld, 0);
   h->node->locked_by = handle;
   return 1;
 }
@@ -157,18 +174,18 @@ int OpenReportEntry(int /*held*/, const ReportFile& /*held_file*/, const char* p
 
 int TruncateReport(int handle, unsigned long long size) {
   Handle* h = Writable(handle);
-  if (h == nullptr || truncate_fails || size > h->node->bytes.size()) return 0;
+  if (h == nullptr || truncate_fails || size > h->node->bytes.size()) return Fail(failure_error, 0);
   h->node->bytes.resize(size);
   return 1;
 }
 
 int WriteOutput(int handle, const char* bytes, std::size_t size) {
   Handle* h = Writable(handle);
-  if (h == nullptr) return 0;
+  if (h == nullptr) return Fail(EBADF, 0);
   if (h->write_budget >= 0 && static_cast<unsigned long long>(h->write_budget) < size) {
     h->node->bytes.append(bytes, static_cast<std::size_t>(h->write_budget));
     h->write_budget = 0;
-    return 0;
+    return Fail(failure_error, 0);
   }
   if (h->write_budget >= 0) h->write_budget -= static_cast<long long>(size);
   h->node->bytes.append(bytes, size);
@@ -177,7 +194,7 @@ int WriteOutput(int handle, const char* bytes, std::size_t size) {
 
 int CloseOutput(int handle) {
   auto it = handles.find(handle);
-  if (it == handles.end()) return 0;
+  if (it == handles.end()) return Fail(EBADF, 0);
   if (it->second.node->locked_by == handle) it->second.node->locked_by = -1;
   handles.erase(it);
   return 1;

@@ -28,8 +28,12 @@ enum class EntryFailure {
   kWrite,             // writes fail once `keep` bytes have gone in
   kWriteAndTruncate,  // so do they, and taking the bytes back fails too
 };
-// The time-th open of an existing report (0 for the first) fails as how says.
-void SetMemoryFailingEntry(int time, EntryFailure how, std::size_t keep);
+// The time-th open of an existing report (0 for the first) fails as how
+// says, the failing call with error as its LastPlatformError.
+void SetMemoryFailingEntry(int time, EntryFailure how, std::size_t keep, int error = 0);
+// Every new file's making fails with error, as in a folder the run may not
+// write or on a full disk; 0 lets them be made again.
+void SetMemoryFailingCreate(int error);
 
 const std::string& MemoryStdout();
 // How many handles are open; a run must leave none behind.

@@ -8,7 +8,8 @@
 //   report.ReleaseCheckFile();        // at the run's end, always
 //
 // An entry that cannot be written is lost, never half written, and sets
-// WriteErrorFlag: the run must then not pass as good.
+// WriteErrorFlag: the run must then not pass as good. LossError says why
+// the first entry was lost.
 #ifndef SCENCHECK_CHECK_REPORT_H_
 #define SCENCHECK_CHECK_REPORT_H_
 
@@ -41,18 +42,25 @@ class CheckReportFile {
   // looks). Returns 1, or 0 when the entry could not be written.
   int WriteCheck(const char* label, const char* text);
 
+  // Why the first entry lost since WriteErrorFlag was last cleared was
+  // lost: a LastPlatformError code (platform.h), or 0 when none was.
+  int LossError() const { return WriteErrorFlag ? loss_error_ : 0; }
+
   // The report's path; set before MakeCheckFile.
   char CheckFilePath[kPathSize] = {};
   // 1 once an entry of this run was lost.
   int WriteErrorFlag = 0;
 
  private:
-  int LoseEntry();
+  int LoseEntry(int error);
 
   // The file this run made, held open and locked from its start to its
   // end, so that its identity cannot pass to another file meanwhile.
   int held_ = -1;
   ReportFile held_file_ = {};
+  // Why the run got no report of its own, for the entries it then loses.
+  int make_error_ = 0;
+  int loss_error_ = 0;
 };
 
 #endif  // SCENCHECK_CHECK_REPORT_H_

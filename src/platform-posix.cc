@@ -16,6 +16,13 @@ void InitPlatform() {
   (void)signal(SIGXFSZ, SIG_IGN);
 }
 
+// Why this thread's last failed call failed: see LastPlatformError.
+static thread_local int last_error = 0;
+
+static void KeepError(int code) { last_error = code; }
+
+int LastPlatformError() { return last_error; }
+
 static bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -37,10 +44,15 @@ int OpenInput(const char* path) {
   do {
     fd = open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    KeepError(errno);
+    return -1;
+  }
   // A directory opens on POSIX but cannot be read as a script.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool described = fstat(fd, &st) == 0;
+  if (!described || S_ISDIR(st.st_mode)) {
+    KeepError(described ? kRefusedNotRegular : errno);
     close(fd);
     return -1;
   }
@@ -52,7 +64,11 @@ long ReadInput(int handle, char* buffer, std::size_t size) {
   do {
     got = read(handle, buffer, size);
   } while (got < 0 && errno == EINTR);
-  return got < 0 ? -1 : static_cast<long>(got);
+  if (got < 0) {
+    KeepError(errno);
+    return -1;
+  }
+  return static_cast<long>(got);
 }
 
 void CloseInput(int handle) { (void)close(handle); }
@@ -62,8 +78,22 @@ void CloseInput(int handle) { (void)close(handle); }
 static int AboveStandardStreams(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) return fd;
   int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (moved < 0) KeepError(errno);
   (void)close(fd);
   return moved;
+}
+
+// Why the report's open failed, in the terms a user knows: what stands at
+// the path when that is no regular file (O_NOFOLLOW's ELOOP for a link,
+// ENXIO for a FIFO without a reader), and a file without write permission
+// as read-only, whoever the run is.
+static int ReportOpenError(const char* path, int error) {
+  if (error == EISDIR || error == ELOOP || error == ENXIO) return kRefusedNotRegular;
+  struct stat st;
+  if (error == EACCES && lstat(path, &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st)) {
+    return kRefusedReadOnly;
+  }
+  return error;
 }
 
 int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
@@ -76,10 +106,16 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
   do {
     fd = open(path, flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    KeepError(ReportOpenError(path, errno));
+    return -1;
+  }
   fd = AboveStandardStreams(fd);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool described = fstat(fd, &st) == 0;
+  if (!described || !S_ISREG(st.st_mode)) {
+    KeepError(described ? kRefusedNotRegular : errno);
     (void)close(fd);
     return -1;
   }
@@ -98,7 +134,9 @@ int LockReport(int handle) {
   do {
     locked = flock(handle, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  return locked == 0 ? 1 : 0;
+  if (locked == 0) return 1;
+  KeepError(errno == EWOULDBLOCK ? kRefusedHeld : errno);
+  return 0;
 }
 
 int OpenReportEntry(int /*held*/, const ReportFile& /*held_file*/, const char* path,
@@ -113,7 +151,9 @@ int TruncateReport(int handle, unsigned long long size) {
   do {
     cut = ftruncate(handle, static_cast<off_t>(size));
   } while (cut != 0 && errno == EINTR);
-  return cut == 0 ? 1 : 0;
+  if (cut == 0) return 1;
+  KeepError(errno);
+  return 0;
 }
 
 int WriteOutput(int handle, const char* bytes, std::size_t size) {
@@ -121,6 +161,7 @@ int WriteOutput(int handle, const char* bytes, std::size_t size) {
     ssize_t put = write(handle, bytes, size);
     if (put < 0) {
       if (errno == EINTR) continue;
+      KeepError(errno);
       return 0;
     }
     bytes += put;
@@ -129,7 +170,11 @@ int WriteOutput(int handle, const char* bytes, std::size_t size) {
   return 1;
 }
 
-int CloseOutput(int handle) { return close(handle) == 0 ? 1 : 0; }
+int CloseOutput(int handle) {
+  if (close(handle) == 0) return 1;
+  KeepError(errno);
+  return 0;
+}
 
 int StdoutIsFile(const char* path) {
   struct stat out;

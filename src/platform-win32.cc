@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,17 @@ constexpr std::size_t kMaxSlice = INT_MAX / 2;
 // The report is shared for everything, so that holding it blocks nobody.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Windows keeps each thread's last error already: the tool's own codes go
+// in the same slot, as DWORDs that no system code reaches.
+void KeepError(int code) { SetLastError(static_cast<DWORD>(code)); }
+
+// After a CRT call: a write that the system took no byte of without an
+// error of its own is a full disk to the CRT, which says so only in errno.
+int CrtError() {
+  DWORD error = GetLastError();
+  return error == 0 && errno == ENOSPC ? static_cast<int>(ERROR_DISK_FULL) : static_cast<int>(error);
+}
+
 unsigned int Slice(std::size_t size) {
   return static_cast<unsigned int>(size < kMaxSlice ? size : kMaxSlice);
 }
@@ -36,8 +48,12 @@ unsigned int Slice(std::size_t size) {
 // Writes everything to a CRT descriptor, across short writes.
 int WriteFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
+    SetLastError(0);
     int put = _write(fd, bytes, Slice(size));
-    if (put <= 0) return 0;
+    if (put <= 0) {
+      KeepError(CrtError());
+      return 0;
+    }
     bytes += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -62,6 +78,16 @@ bool DescribeDiskFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
 bool FileIdentity(HANDLE handle, FILE_ID_INFO* id) {
   return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
          GetFileInformationByHandleEx(handle, FileIdInfo, id, sizeof *id);
+}
+
+// Why CreateFileA refused a report for writing: a folder or a read-only
+// file at the path is refused as access denied, which says neither.
+int ReportOpenError(const char* path, DWORD error) {
+  DWORD attributes = error == ERROR_ACCESS_DENIED ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(error);
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return kRefusedNotRegular;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kRefusedReadOnly;
+  return static_cast<int>(error);
 }
 
 // NtQueryDirectoryFile, which Win32 offers no name-filtered form of.
@@ -171,14 +197,19 @@ DeleteResult DeleteFilePath(const char* path) {
                                                                          : DeleteResult::kRefused;
 }
 
+int LastPlatformError() { return static_cast<int>(GetLastError()); }
+
 int OpenInput(const char* path) {
   int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return -1;
+  if (fd < 0) return -1;  // the CRT's open leaves the system's error
   // Windows refuses to open a directory this way; the check keeps the rule
   // in one place should a CRT ever allow it.
   struct _stat64 st;
-  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
+  const bool described = _fstat64(fd, &st) == 0;
+  if (!described || (st.st_mode & _S_IFMT) == _S_IFDIR) {
+    int error = described ? kRefusedNotRegular : CrtError();
     _close(fd);
+    KeepError(error);
     return -1;
   }
   return fd;
@@ -186,7 +217,7 @@ int OpenInput(const char* path) {
 
 long ReadInput(int handle, char* buffer, std::size_t size) {
   int got = _read(handle, buffer, Slice(size));
-  return got < 0 ? -1 : static_cast<long>(got);
+  return got < 0 ? -1 : static_cast<long>(got);  // the CRT's read leaves the system's error
 }
 
 void CloseInput(int handle) { (void)_close(handle); }
@@ -197,10 +228,14 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
   HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                               how == ReportOpen::kCreateNew ? CREATE_NEW : OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (handle == INVALID_HANDLE_VALUE) {
+    KeepError(ReportOpenError(path, GetLastError()));
+    return -1;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (!DescribeDiskFile(handle, &info)) {
     (void)CloseHandle(handle);
+    KeepError(kRefusedNotRegular);
     return -1;
   }
   file->volume = info.dwVolumeSerialNumber;
@@ -209,8 +244,11 @@ int OpenReport(const char* path, ReportOpen how, ReportFile* file) {
   file->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
   file->read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_APPEND | _O_BINARY);
-  if (fd < 0) (void)CloseHandle(handle);
-  return fd < 0 ? -1 : fd;
+  if (fd >= 0) return fd;
+  int error = CrtError();
+  (void)CloseHandle(handle);
+  KeepError(error);
+  return -1;
 }
 
 int LockReport(int handle) {
@@ -218,10 +256,12 @@ int LockReport(int handle) {
   // write of the file, only another run's lock.
   OVERLAPPED where = {};
   where.OffsetHigh = 0x40000000;
-  return LockFileEx(OsHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-                    0, &where)
-             ? 1
-             : 0;
+  if (LockFileEx(OsHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &where)) {
+    return 1;
+  }
+  if (GetLastError() == ERROR_LOCK_VIOLATION) KeepError(kRefusedHeld);
+  return 0;
 }
 
 int OpenReportEntry(int held, const ReportFile& held_file, const char* path, ReportFile* file) {
@@ -234,8 +274,11 @@ int OpenReportEntry(int held, const ReportFile& held_file, const char* path, Rep
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;
   if (!GetFileInformationByHandleEx(report, FileBasicInfo, &basic, sizeof basic) ||
-      !GetFileInformationByHandleEx(report, FileStandardInfo, &standard, sizeof standard) ||
-      standard.DeletePending || !PathNamesFile(path, held_file.index)) {
+      !GetFileInformationByHandleEx(report, FileStandardInfo, &standard, sizeof standard)) {
+    return -1;
+  }
+  if (standard.DeletePending || !PathNamesFile(path, held_file.index)) {
+    KeepError(kRefusedReplaced);
     return -1;
   }
   *file = held_file;
@@ -257,7 +300,12 @@ int WriteOutput(int handle, const char* bytes, std::size_t size) {
   return WriteFully(handle, bytes, size);
 }
 
-int CloseOutput(int handle) { return _close(handle) == 0 ? 1 : 0; }
+int CloseOutput(int handle) {
+  SetLastError(0);
+  if (_close(handle) == 0) return 1;
+  KeepError(CrtError());
+  return 0;
+}
 
 int StdoutIsFile(const char* path) {
   // FileIdInfo rather than GetFileInformationByHandle, which Wine does not

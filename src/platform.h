@@ -74,4 +74,18 @@ int StdoutIsFile(const char* path);
 // is full. Returns 1, or 0 when they could not all be written.
 int WriteStdout(const char* bytes, std::size_t size);
 
+// Why the calling thread's last failed call of the calls above failed:
+// the system's code (errno; on Windows GetLastError's), one of the tool's
+// own codes below, or 0 when neither is known. Read it right after the
+// failure: any later call may change it.
+int LastPlatformError();
+
+// The tool's own codes, for what no system call refused. Every system code
+// is positive. The report's own refusals (check_report.h) share the list.
+constexpr int kRefusedNotRegular = -1;   // a folder, device, FIFO or link at the path
+constexpr int kRefusedReadOnly = -2;     // a read-only file, which the run leaves as it is
+constexpr int kRefusedHeld = -3;         // another run holds the report locked
+constexpr int kRefusedOtherNames = -4;   // an old report with other names, which emptying it would empty too
+constexpr int kRefusedReplaced = -5;     // the path names another file than the run's report now
+
 #endif  // SCENCHECK_PLATFORM_H_

@@ -76,11 +76,14 @@ class ScenarioCheck {
   // nothing but the script is touched. The bytes come from read(source)
   // when read is given, else from the file at path. Returns 1 when the
   // script was read to its end and no entry was lost, else 0; the reason
-  // is in Failure() and EntriesLost().
+  // is in Failure(), EntriesLost() and ReportError().
   int Run(const char* path, CheckReport report, ReadBytesFn read = nullptr, void* source = nullptr);
 
   CheckFailure Failure() const { return failure_; }
   bool EntriesLost() const { return report_.WriteErrorFlag != 0; }
+  // Why the report lost its first entry of the run: a LastPlatformError
+  // code (platform.h), 0 when none was lost or no reason is known.
+  int ReportError() const { return report_.LossError(); }
 
   // The parts of a run, each as scencheck always had them.
   // Checks the script that read delivers from source, or without read the

@@ -3,6 +3,7 @@
 // no small file system, no limit on the process needed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -79,5 +80,46 @@ TEST_F(TakeBackTest, LaterEntriesFollowWhatStands) {
   EXPECT_EQ(Report(), std::string(kFirstEntry) + "C\x81\x46u\r\n");
   EXPECT_EQ(report_.WriteErrorFlag, 1);
 }
+
+// Why the run's first entry was lost, as the platform said it: its making,
+// an entry's open, or a write part way.
+struct LossCase {
+  const char* name;
+  void (*arrange)();
+  int error;
+};
+
+const LossCase kLossCases[] = {
+    {"folder_takes_no_file", [] { SetMemoryFailingCreate(EACCES); }, EACCES},
+    {"full_disk_at_the_making", [] { SetMemoryFailingCreate(ENOSPC); }, ENOSPC},
+    {"folder_at_its_path", [] { PutMemoryDirectory(kPath); }, kRefusedNotRegular},
+    {"entry_open_fails", [] { SetMemoryFailingEntry(0, EntryFailure::kOpen, 0, ENOENT); }, ENOENT},
+    {"full_disk_part_way", [] { SetMemoryFailingEntry(0, EntryFailure::kWrite, 3, ENOSPC); }, ENOSPC},
+};
+
+class LossTest : public testing::TestWithParam<LossCase> {};
+
+TEST_P(LossTest, KeepsWhyTheFirstEntryWasLost) {
+  ResetMemoryPlatform();
+  GetParam().arrange();
+  CheckReportFile report;
+  std::strcpy(report.CheckFilePath, kPath);
+  EXPECT_EQ(report.LossError(), 0);
+  report.MakeCheckFile(DeleteFilePath(kPath));
+  EXPECT_EQ(report.WriteCheck("A", "t"), 0);
+  EXPECT_EQ(report.LossError(), GetParam().error);
+  // A later loss has a reason of its own, which does not replace the first.
+  SetMemoryFailingEntry(1, EntryFailure::kOpen, 0, EIO);
+  EXPECT_EQ(report.WriteCheck("B", "u"), 0);
+  EXPECT_EQ(report.LossError(), GetParam().error);
+  report.ReleaseCheckFile();
+  EXPECT_EQ(OpenMemoryHandles(), 0);
+  // A run starts with WriteErrorFlag cleared: no loss, so no reason.
+  report.WriteErrorFlag = 0;
+  EXPECT_EQ(report.LossError(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, LossTest, testing::ValuesIn(kLossCases),
+                         [](const testing::TestParamInfo<LossCase>& p) { return p.param.name; });
 
 }  // namespace

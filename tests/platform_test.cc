@@ -1,6 +1,8 @@
 // The POSIX platform's file calls, on a real file system.
 #include "platform.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +83,61 @@ TEST(OpenReport, DescribesTheFileItOpened) {
   EXPECT_EQ(OpenReport((dir / "absent").c_str(), ReportOpen::kExisting, &again), -1)
       << "an open of an existing report made one";
   EXPECT_FALSE(PathExists(dir / "absent"));
+}
+
+// Why an open of a report failed, as LastPlatformError tells it: the
+// system's code, or the tool's own word for what stands at the path.
+struct OpenErrorCase {
+  const char* name;
+  std::function<void(const std::string& path)> put;
+  ReportOpen how;
+  int error;
+};
+
+const OpenErrorCase kOpenErrorCases[] = {
+    {"absent", [](const std::string&) {}, ReportOpen::kExisting, ENOENT},
+    {"made_twice", [](const std::string& p) { WriteBytes(p, "x"); }, ReportOpen::kCreateNew, EEXIST},
+    {"in_a_folder_that_is_not_one", [](const std::string&) {}, ReportOpen::kCreateNew, ENOTDIR},
+    {"folder", [](const std::string& p) { MakeDirectory(p); }, ReportOpen::kExisting, kRefusedNotRegular},
+    {"link", [](const std::string& p) { EXPECT_EQ(symlink("/dev/null", p.c_str()), 0); }, ReportOpen::kExisting,
+     kRefusedNotRegular},
+    {"fifo", [](const std::string& p) { EXPECT_EQ(mkfifo(p.c_str(), 0666), 0); }, ReportOpen::kExisting,
+     kRefusedNotRegular},
+};
+
+TEST(LastPlatformError, WhyAReportCannotBeOpened) {
+  for (const OpenErrorCase& c : kOpenErrorCases) {
+    TempDir dir;
+    const bool under_a_file = c.error == ENOTDIR;
+    if (under_a_file) WriteBytes(dir / "f", "x");
+    std::string path = under_a_file ? dir / "f/r_check.txt" : dir / "r_check.txt";
+    c.put(path);
+    ReportFile file{};
+    EXPECT_EQ(OpenReport(path.c_str(), c.how, &file), -1) << c.name;
+    EXPECT_EQ(LastPlatformError(), c.error) << c.name;
+  }
+}
+
+// A write on a full disk, and a lock that another handle holds.
+TEST(LastPlatformError, WhyAWriteOrALockFailed) {
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(WriteOutput(full, "abc", 3), 0);
+  EXPECT_EQ(LastPlatformError(), ENOSPC);
+  EXPECT_EQ(CloseOutput(full), 1);
+
+  TempDir dir;
+  std::string path = dir / "r_check.txt";
+  ReportFile file{};
+  int held = OpenReport(path.c_str(), ReportOpen::kCreateNew, &file);
+  int other = OpenReport(path.c_str(), ReportOpen::kExisting, &file);
+  ASSERT_GE(held, 0);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(LockReport(held), 1);
+  EXPECT_EQ(LockReport(other), 0);
+  EXPECT_EQ(LastPlatformError(), kRefusedHeld);
+  EXPECT_EQ(CloseOutput(other), 1);
+  EXPECT_EQ(CloseOutput(held), 1);
 }
 
 }  // namespace

@@ -228,6 +228,8 @@ TEST_P(FailureTest, IsAValueAndAConsoleText) {
   EXPECT_EQ(check.Run(path.c_str(), c.report, from_source ? ReadFake : nullptr, &fake), 0);
   EXPECT_EQ(check.Failure(), c.failure);
   EXPECT_EQ(check.EntriesLost(), c.entries_lost);
+  // The folder at the report's path is why its entries were lost.
+  EXPECT_EQ(check.ReportError(), c.entries_lost ? kRefusedNotRegular : 0);
   std::vector<std::string> want;
   if (c.failure == CheckFailure::kPathTooLong) {
     want.emplace_back("ERROR:CheckFilePath");

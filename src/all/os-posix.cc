@@ -19,6 +19,10 @@ std::string Reason(int error) {
     case EACCES: return Text(Msg::kPermissionDenied);
     case ELOOP: return Text(Msg::kTooManyLinks);
     case ENAMETOOLONG: return Text(Msg::kNameTooLong);
+    case ENOSPC: return Text(Msg::kNoSpace);
+    case EDQUOT: return Text(Msg::kQuotaExceeded);
+    case EROFS: return Text(Msg::kReadOnlyFileSystem);
+    case EFBIG: return Text(Msg::kFileTooLarge);
     default: return std::strerror(error);
   }
 }

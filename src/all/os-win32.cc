@@ -18,6 +18,10 @@ std::string Reason(DWORD error) {
     case ERROR_SHARING_VIOLATION: return Text(Msg::kInUse);
     case ERROR_CANT_RESOLVE_FILENAME: return Text(Msg::kTooManyLinks);
     case ERROR_FILENAME_EXCED_RANGE: return Text(Msg::kNameTooLong);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return Text(Msg::kNoSpace);
+    case ERROR_WRITE_PROTECT: return Text(Msg::kReadOnlyFileSystem);
+    case ERROR_FILE_TOO_LARGE: return Text(Msg::kFileTooLarge);
     default: return Say(Msg::kWindowsError, {std::to_string(error)});
   }
 }

@@ -12,11 +12,13 @@ namespace {
 struct FeedingInput {
   int handle;
   EncodingCheck* encoding;
+  int read_error;  // why a read failed
 };
 
 long ReadFeeding(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<FeedingInput*>(source);
   long got = ReadInput(in->handle, buffer, size);
+  if (got < 0) in->read_error = LastPlatformError();
   if (got > 0) FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
   return got;
 }
@@ -43,6 +45,7 @@ ThreadCheck& CheckOfThisThread() {
 void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
   task->failure = check.Failure();
   task->entries_lost = check.EntriesLost();
+  task->report_error = check.ReportError();
 }
 
 }  // namespace
@@ -57,10 +60,11 @@ void CheckScript(CheckReport report, ScriptTask* task) {
   // By its display name: on Windows that is its Unicode name.
   int input = OpenDisplayPath(task->item.path, &reason);
   if (input >= 0) {
-    FeedingInput in{input, &task->encoding};
+    FeedingInput in{input, &task->encoding, 0};
     own.check.Run(shown.c_str(), report, ReadFeeding, &in);
     CloseInput(input);
     KeepOutcome(own.check, task);
+    if (task->failure == CheckFailure::kReadError) task->read_error = in.read_error;
   } else if (report == CheckReport::kWrite) {
     // scencheck's own open fails too, once its report is begun: so the
     // report says what scencheck's says.
@@ -69,6 +73,7 @@ void CheckScript(CheckReport report, ScriptTask* task) {
   } else {
     task->failure = CheckFailure::kCannotOpen;
   }
+  if (task->failure == CheckFailure::kCannotOpen) task->open_reason = reason;
   own.sink.findings = nullptr;
   task->verdict = FinishEncodingCheck(&task->encoding);
 }

@@ -66,7 +66,10 @@ struct ScriptTask {
   // Filled by the check.
   std::vector<Finding> findings;
   CheckFailure failure = CheckFailure::kNone;
-  bool entries_lost = false;  // the report lost some of its entries
+  std::string open_reason;    // the system's, for kCannotOpen: "" when it gave none
+  int read_error = 0;         // for kReadError: a LastPlatformError code (platform.h), 0 if none
+  bool entries_lost = false;  // the report lost some of its entries; the findings are whole
+  int report_error = 0;       // why the first was lost: a LastPlatformError code, 0 if none
   EncodingCheck encoding;  // of the check's read
   Encoding verdict = Encoding::kShiftJis;
   MendOutcome mend;

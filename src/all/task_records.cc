@@ -4,6 +4,8 @@
 
 #include "catalog.h"
 #include "files.h"
+#include "platform.h"
+#include "system_reason.h"
 
 namespace {
 
@@ -102,7 +104,9 @@ void PutNotChecked(const std::string& path, const std::string& reason, RecordSin
   ++totals->not_checked;
 }
 
-// A script's records: the lines about it, its mend's, its findings.
+// A script's records: the lines about it, its mend's, its findings. A
+// script whose report lost entries was read whole: its findings are listed
+// and counted, and the line about its report makes it not checked.
 void PutScript(const ScriptTask& task, RecordSink* sink, Totals* totals) {
   const std::string& path = task.item.path;
   // One of the two reports is lost, so the line counts as a finding.
@@ -112,10 +116,10 @@ void PutScript(const ScriptTask& task, RecordSink* sink, Totals* totals) {
     std::string text = Say(Msg::kSharesReport, {ToDisplayPath(task.report_path), task.shares_with});
     Line(sink, RecordKind::kSharesReport, path, 0, Severity::kWarning, kCodeSharesReport, text);
   }
-  if (task.NotChecked()) {
+  if (task.failure != CheckFailure::kNone) {
     totals->findings += count;
     PutMend(task, sink, totals);
-    PutNotChecked(path, FailureReason(task.failure, task.entries_lost), sink, totals);
+    PutNotChecked(path, FailureReason(task), sink, totals);
     return;
   }
   if (task.verdict != Encoding::kShiftJis) {
@@ -126,23 +130,56 @@ void PutScript(const ScriptTask& task, RecordSink* sink, Totals* totals) {
   PutMend(task, sink, totals);
   PutFindings(task, sink, &count);
   totals->findings += count;
-  ++totals->checked;
   if (count > 0) ++totals->with_findings;
+  if (task.entries_lost) {
+    PutNotChecked(path, FailureReason(task), sink, totals);
+  } else {
+    ++totals->checked;
+  }
+}
+
+// Why the report of a task lost entries, with the hint that a run may do
+// without reports; after the check's own failure when there is one.
+std::string ReportReason(const ScriptTask& task, const std::string& failure) {
+  const std::string report = ToDisplayPath(task.report_path);
+  const std::string why = PlatformReason(task.report_error);
+  if (failure.empty()) return Say(Msg::kReportNotWritten, {report, why});
+  return Say(Msg::kAndReportNotWritten, {failure, report, why});
+}
+
+// Why the check itself failed, with the system's reason where it gave one.
+std::string CheckFailureReason(const ScriptTask& task) {
+  switch (task.failure) {
+    case CheckFailure::kNone: break;
+    case CheckFailure::kNoFileName: return Text(Msg::kCannotBeOpened);
+    case CheckFailure::kCannotOpen:
+      return task.open_reason.empty() ? Text(Msg::kCannotBeOpened)
+                                      : Say(Msg::kCannotBeOpenedBecause, {task.open_reason});
+    case CheckFailure::kReadError:
+      return task.read_error == 0 ? Text(Msg::kReadError)
+                                  : Say(Msg::kReadErrorBecause, {PlatformReason(task.read_error)});
+    case CheckFailure::kPathTooLong: return Text(Msg::kReportPathTooLong);
+  }
+  return "";
 }
 
 }  // namespace
 
-std::string FailureReason(CheckFailure failure, bool entries_lost) {
-  std::string reason;
-  switch (failure) {
-    case CheckFailure::kNone: break;
-    case CheckFailure::kNoFileName:
-    case CheckFailure::kCannotOpen: reason = Text(Msg::kCannotBeOpened); break;
-    case CheckFailure::kReadError: reason = Text(Msg::kReadError); break;
-    case CheckFailure::kPathTooLong: reason = Text(Msg::kReportPathTooLong); break;
+std::string PlatformReason(int code) {
+  switch (code) {
+    case 0: return Text(Msg::kNoReasonGiven);
+    case kRefusedNotRegular: return Text(Msg::kNotRegularFile);
+    case kRefusedReadOnly: return Text(Msg::kReportReadOnly);
+    case kRefusedHeld: return Text(Msg::kReportHeld);
+    case kRefusedOtherNames: return Text(Msg::kReportOtherNames);
+    case kRefusedReplaced: return Text(Msg::kReportReplaced);
+    default: return SystemReason(code);
   }
-  if (entries_lost) reason = reason.empty() ? Text(Msg::kEntriesLost) : Say(Msg::kAndEntriesLost, {reason});
-  return reason;
+}
+
+std::string FailureReason(const ScriptTask& task) {
+  std::string reason = CheckFailureReason(task);
+  return task.entries_lost ? ReportReason(task, reason) : reason;
 }
 
 std::string NotCheckedReason(const WalkItem& item) {

@@ -12,8 +12,13 @@
 // Hands the task's records to sink, in output order, and counts them.
 void PutTaskRecords(const ScriptTask& task, RecordSink* sink, Totals* totals);
 
-// Why a check did not complete, as scencheck-all words it; "" when it did.
-std::string FailureReason(CheckFailure failure, bool entries_lost);
+// Why a check did not complete, as scencheck-all words it, the system's
+// reasons in it; "" when it did.
+std::string FailureReason(const ScriptTask& task);
+
+// A LastPlatformError code (platform.h) in words: the system's reason or
+// the tool's own refusal.
+std::string PlatformReason(int code);
 
 // Why the walk or the task maker left an item not checked, as
 // scencheck-all words it.

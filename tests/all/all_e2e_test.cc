@@ -42,6 +42,8 @@ const std::string kFaultsOutput =
     "|2: error: '＃' コマンド命令が全角になっています\n"
     "|3: error: コマンド命令が行の先頭になっていません\n"
     "|5: error: コマンドの前の行に空白行が存在しています\n";
+// How a line about a report that cannot be written ends.
+const std::string kNoReportsHint = "--no-reports checks without writing reports\n";
 
 // Bytes as the output shows them: each byte of no UTF-8 character as \xNN.
 // A plain decoder, held against the program's own.
@@ -402,10 +404,12 @@ TEST(AllEndToEnd, ChecksThatFail) {
   std::string expected =
       long_dir + "|" + std::string(49, 'e') +
       ".txt: error: not checked: the report path would be longer than 259 bytes\n"
-      "w.txt: error: not checked: report entries were lost\n"
-      "big.txt: error: not checked: report entries were lost\n";
+      "w.txt: error: not checked: the report w_check.txt cannot be written: not a regular file; " +
+      kNoReportsHint +
+      "big.txt: error: not checked: the report big_check.txt cannot be written: not a regular file; " +
+      kNoReportsHint;
   bool root = geteuid() == 0;
-  if (!root) expected += "locked.txt: error: not checked: cannot be opened\n";
+  if (!root) expected += "locked.txt: error: not checked: cannot be opened: permission denied\n";
   expected += SummaryLine(root ? 1 : 0, 0, 0, root ? 3 : 4);
   if (OnWindowsLeg()) {
     // Under Wine the long path is longer than Windows allows in the first place.
@@ -414,6 +418,106 @@ TEST(AllEndToEnd, ChecksThatFail) {
   }
   EXPECT_EQ(result.console, Shown(expected));
   EXPECT_EQ(result.status, 2);
+}
+
+// A folder the run may read but not write: each script is checked and its
+// findings listed all the same, and a line names its report and the
+// system's reason, with the way to check without reports; an unreadable
+// script says why. With --no-reports nothing is amiss but the unreadable.
+TEST(AllEndToEnd, FolderThatTakesNoReport) {
+  RunOptions options;
+  if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
+  if (geteuid() == 0) {
+    // Root writes into any folder: run as nobody, who may enter this one.
+    options.wrapper = AsNobody();
+    if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+    options.tool_dir = NobodysToolDir();
+  }
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  MakeFiles(dir, {{"g/a.txt", Sjis("＃a\r\n\r\n#b\r\n")}, {"g/b.txt", "#a\r\n"}, {"g/c.txt", "#a\r\n"}});
+  ASSERT_EQ(chmod((dir / "g/c.txt").c_str(), 0), 0);
+  ASSERT_EQ(chmod((dir / "g").c_str(), 0555), 0);
+  RunResult result = RunScencheckAll(dir.path(), {"g"}, options);
+  RunResult listed = RunScencheckAll(dir.path(), {"--no-reports", "g"}, options);
+  options.messages_locale = "ja_JP.UTF-8";
+  RunResult japanese = RunScencheckAll(dir.path(), {"g/b.txt"}, options);
+  chmod((dir / "g").c_str(), 0755);
+  const std::string findings_of_a =
+      "g/a.txt:1: error: '＃' コマンド命令が全角になっています\n"
+      "g/a.txt:3: error: コマンドの前の行に空白行が存在しています\n";
+  EXPECT_EQ(result.console,
+            findings_of_a +
+                "g/a.txt: error: not checked: the report g/a_check.txt cannot be written: permission denied; " +
+                kNoReportsHint +
+                "g/b.txt: error: not checked: the report g/b_check.txt cannot be written: permission denied; " +
+                kNoReportsHint +
+                "g/c.txt: error: not checked: cannot be opened: permission denied; the report g/c_check.txt "
+                "cannot be written: permission denied; " +
+                kNoReportsHint + SummaryLine(0, 1, 2, 3));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(listed.console, findings_of_a + "g/c.txt: error: not checked: cannot be opened: permission denied\n" +
+                                SummaryLine(2, 1, 2, 1));
+  EXPECT_EQ(listed.status, 2);
+  EXPECT_EQ(japanese.console,
+            "g/b.txt: error: チェックしていません: レポート g/b_check.txt を書き込めません: アクセスが拒否されました。"
+            "--no-reports を付ければレポートを書かずにチェックします\n"
+            "チェックしたスクリプト 0 件、指摘のあるスクリプト 0 件、指摘 0 件、チェックできなかったもの 1 件\n");
+  EXPECT_EQ(japanese.status, 2);
+  EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+// A report that grows past the file-size limit part way: the entries that
+// went in stay whole, every finding is listed, and the line says why.
+TEST(AllEndToEnd, ReportPastTheFileSizeLimit) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "resource limits are the native leg's";
+  TempDir dir;
+  // Each fault's line goes into the report whole, not onto the console.
+  std::string script;
+  std::string findings;
+  for (int line = 1; line <= 20; ++line) {
+    script += Sjis("＃") + std::string(1000, 'x') + "\r\n";
+    findings += "a.txt:" + std::to_string(line) + ": error: '＃' コマンド命令が全角になっています\n";
+  }
+  WriteBytes(dir / "a.txt", script);
+  RunOptions options;
+  options.wrapper = {"prlimit", "--fsize=8000"};
+  RunResult result = RunScencheckAll(dir.path(), {"a.txt"}, options);
+  EXPECT_EQ(result.console, findings +
+                                "a.txt: error: not checked: the report a_check.txt cannot be written: the file "
+                                "would grow past the size allowed; " +
+                                kNoReportsHint + SummaryLine(0, 1, 20, 1));
+  EXPECT_EQ(result.status, 2);
+  const std::string report = ReadBytes(dir / "a_check.txt");
+  EXPECT_GT(report.size(), 0u);
+  EXPECT_LE(report.size(), 8000u);
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n") << "half an entry";
+}
+
+// A read-only report is left as it is, as scencheck leaves it, whoever
+// the run is, and on Windows one with the read-only attribute: the line
+// says so.
+TEST(AllEndToEnd, ReadOnlyReport) {
+  std::vector<std::vector<std::string>> runners = {{}};
+  if (!AsNobody().empty()) runners.push_back(AsNobody());
+  for (const std::vector<std::string>& runner : runners) {
+    SCOPED_TRACE(runner.empty() ? "as this user" : "as nobody");
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    WriteBytes(dir / "a.txt", Sjis("＃a\r\n"));
+    WriteBytes(dir / "a_check.txt", "old\r\n");
+    ASSERT_EQ(chmod((dir / "a_check.txt").c_str(), 0444), 0);
+    RunOptions options;
+    options.wrapper = runner;
+    if (!runner.empty()) options.tool_dir = NobodysToolDir();
+    RunResult result = RunScencheckAll(dir.path(), {"a.txt"}, options);
+    EXPECT_EQ(result.console, "a.txt:1: error: '＃' コマンド命令が全角になっています\n"
+                              "a.txt: error: not checked: the report a_check.txt cannot be written: it is "
+                              "read-only; " +
+                                  kNoReportsHint + SummaryLine(0, 1, 1, 1));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(ReadBytes(dir / "a_check.txt"), "old\r\n");
+  }
 }
 
 TEST(AllEndToEnd, UsageErrors) {
@@ -1085,8 +1189,9 @@ TEST(AllFix, FolderThatTakesNoNewFile) {
   if (!RunInFolderItMayNotWrite(dir, {"--fix", "ro"}, &result)) GTEST_SKIP() << WhyNotAsNobody();
   EXPECT_EQ(result.console,
             "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied\n"
-            "ro/a.txt: error: not checked: report entries were lost\n" +
-                MendSummary(0, 0, 0, 0, 0, 1));
+            "ro/a.txt:2: error: コマンドの前の行に空白行が存在しています\n"
+            "ro/a.txt: error: not checked: the report ro/a_check.txt cannot be written: permission denied; " +
+                kNoReportsHint + MendSummary(0, 0, 0, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(dir / "ro/a.txt"), "\r\n#a\r\n");
   EXPECT_EQ(Entries(dir / "ro"), (std::set<std::string>{"a.txt"}));

@@ -360,7 +360,7 @@ TEST(MendLimits, FileSizeLimit) {
     WriteBytes(dir / "a.txt", script);
     RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
     // The system's reason, and the status of a mend that failed.
-    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file: File too large\n" +
+    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file: the file would grow past the size allowed\n" +
                                   FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(ReadBytes(dir / "a.txt"), script);

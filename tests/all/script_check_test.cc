@@ -16,7 +16,7 @@ namespace {
 
 // A finding as the output takes it, and the encoding's verdict.
 std::string Outcome(const ScriptTask& task) {
-  std::string text = FailureReason(task.failure, task.entries_lost) + "|" + std::to_string(static_cast<int>(task.verdict)) + "@" +
+  std::string text = FailureReason(task) + "|" + std::to_string(static_cast<int>(task.verdict)) + "@" +
                      std::to_string(task.encoding.bad_line);
   for (const Finding& f : task.findings) {
     text += " " + std::to_string(static_cast<int>(f.fault)) + ":" + std::to_string(f.line);
@@ -82,12 +82,29 @@ TEST(CheckScript, FailuresAsTheirReasons) {
   TempDir dir;
   ScriptTask missing = TaskOf(dir / "none.txt");
   CheckScript(CheckReport::kNone, &missing);
-  EXPECT_EQ(FailureReason(missing.failure, missing.entries_lost), "cannot be opened");
+  EXPECT_EQ(FailureReason(missing), "cannot be opened: no such file or folder");
   ScriptTask written = TaskOf(dir / "none.txt");
   CheckScript(CheckReport::kWrite, &written);
-  EXPECT_EQ(FailureReason(written.failure, written.entries_lost), "cannot be opened");
+  EXPECT_EQ(FailureReason(written), "cannot be opened: no such file or folder");
   // As scencheck, the report is begun before the script is opened.
   EXPECT_TRUE(PathExists(dir / "none_check.txt"));
+  // A read that fails part way: /proc/self/mem has no byte at offset 0.
+  ScriptTask unreadable = TaskOf("/proc/self/mem");
+  CheckScript(CheckReport::kNone, &unreadable);
+  EXPECT_EQ(FailureReason(unreadable), "read error: Input/output error");
+}
+
+// A report that cannot be made loses the entries, not the check: every
+// finding is kept, and the reason names what stands at the report's path.
+TEST(CheckScript, FindingsOfAScriptWhoseReportCannotBeMade) {
+  TempDir dir;
+  WriteBytes(dir / "s.txt", Sjis("＃a\r\n\r\n#b\r\n"));
+  MakeDirectory(dir / "s_check.txt");
+  ScriptTask task = TaskOf(dir / "s.txt");
+  task.report_path = "s_check.txt";
+  CheckScript(CheckReport::kWrite, &task);
+  EXPECT_EQ(Outcome(task), "the report s_check.txt cannot be written: not a regular file; --no-reports checks "
+                           "without writing reports|0@0 2:1 1:3");
 }
 
 }  // namespace

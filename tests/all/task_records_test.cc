@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -42,21 +43,81 @@ ScriptTask Script() {
   return task;
 }
 
+// Each failure in words, the system's reason after it where there is one;
+// a report's loss names the report and why, and says how to do without.
 TEST(FailureReason, TheWordsOfEachFailure) {
   struct Case {
     CheckFailure failure;
+    const char* open_reason;
+    int read_error;
     bool lost;
+    int report_error;
     const char* reason;
   };
+  const char kHint[] = "; --no-reports checks without writing reports";
   const Case cases[] = {
-      {CheckFailure::kNone, false, ""},
-      {CheckFailure::kCannotOpen, false, "cannot be opened"},
-      {CheckFailure::kCannotOpen, true, "cannot be opened; report entries were lost"},
-      {CheckFailure::kReadError, false, "read error"},
-      {CheckFailure::kPathTooLong, false, "the report path would be longer than 259 bytes"},
-      {CheckFailure::kNone, true, "report entries were lost"},
+      {CheckFailure::kNone, "", 0, false, 0, ""},
+      {CheckFailure::kCannotOpen, "", 0, false, 0, "cannot be opened"},
+      {CheckFailure::kCannotOpen, "permission denied", 0, false, 0, "cannot be opened: permission denied"},
+      {CheckFailure::kCannotOpen, "permission denied", 0, true, EACCES,
+       "cannot be opened: permission denied; the report d/a_check.txt cannot be written: permission denied"},
+      {CheckFailure::kReadError, "", 0, false, 0, "read error"},
+      {CheckFailure::kReadError, "", EIO, false, 0, "read error: Input/output error"},
+      {CheckFailure::kPathTooLong, "", 0, false, 0, "the report path would be longer than 259 bytes"},
+      {CheckFailure::kNone, "", 0, true, EACCES, "the report d/a_check.txt cannot be written: permission denied"},
+      {CheckFailure::kNone, "", 0, true, EROFS, "the report d/a_check.txt cannot be written: read-only file system"},
+      {CheckFailure::kNone, "", 0, true, ENOSPC, "the report d/a_check.txt cannot be written: no space left on device"},
+      {CheckFailure::kNone, "", 0, true, EDQUOT, "the report d/a_check.txt cannot be written: disk quota exceeded"},
+      {CheckFailure::kNone, "", 0, true, EFBIG,
+       "the report d/a_check.txt cannot be written: the file would grow past the size allowed"},
+      {CheckFailure::kNone, "", 0, true, 0, "the report d/a_check.txt cannot be written: the system gave no reason"},
+      {CheckFailure::kNone, "", 0, true, kRefusedNotRegular, "the report d/a_check.txt cannot be written: not a regular file"},
+      {CheckFailure::kNone, "", 0, true, kRefusedReadOnly, "the report d/a_check.txt cannot be written: it is read-only"},
+      {CheckFailure::kNone, "", 0, true, kRefusedHeld, "the report d/a_check.txt cannot be written: another run holds it"},
+      {CheckFailure::kNone, "", 0, true, kRefusedOtherNames,
+       "the report d/a_check.txt cannot be written: it has other names (hard links), which emptying it would empty "
+       "too"},
+      {CheckFailure::kNone, "", 0, true, kRefusedReplaced,
+       "the report d/a_check.txt cannot be written: another file took its place during the run"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FailureReason(c.failure, c.lost), c.reason) << c.reason;
+  for (const Case& c : cases) {
+    ScriptTask task = Script();
+    task.report_path = "d/a_check.txt";
+    task.failure = c.failure;
+    task.open_reason = c.open_reason;
+    task.read_error = c.read_error;
+    task.entries_lost = c.lost;
+    task.report_error = c.report_error;
+    EXPECT_EQ(FailureReason(task), c.reason + std::string(c.lost ? kHint : "")) << c.reason;
+  }
+}
+
+// A script whose report lost entries was read whole: its encoding warning,
+// its mend's lines and its findings are listed and counted, and then the
+// report's line, which makes it not checked.
+TEST(TaskRecords, FindingsOfAScriptWhoseReportWasNotWritten) {
+  ScriptTask task = Script();
+  task.report_path = "a_check.txt";
+  task.verdict = Encoding::kUtf8;
+  task.findings = {FindingAt(FaultKind::kCommandFullWidth, 7, 0, 0)};
+  task.entries_lost = true;
+  task.report_error = EACCES;
+  Collect sink;
+  Totals totals;
+  PutTaskRecords(task, &sink, &totals);
+  const FaultInfo& full_width = FaultOf(FaultKind::kCommandFullWidth);
+  std::vector<std::string> expected = {
+      Line(RecordKind::kEncoding, kCodeEncoding, 0, "0-0", Level::kWarning,
+           EncodingWarning(Encoding::kUtf8, task.encoding)),
+      Line(RecordKind::kFault, full_width.code, 7, "1-2", LevelOf(full_width.severity), full_width.utf8),
+      Line(RecordKind::kNotChecked, kCodeNotChecked, 0, "0-0", Level::kError,
+           Say(Msg::kNotChecked, {Say(Msg::kReportNotWritten, {"a_check.txt", Text(Msg::kPermissionDenied)})})),
+  };
+  EXPECT_EQ(sink.lines, expected);
+  EXPECT_EQ(totals.checked, 0u);
+  EXPECT_EQ(totals.with_findings, 1u);
+  EXPECT_EQ(totals.findings, 2u);
+  EXPECT_EQ(totals.not_checked, 1u);
 }
 
 // A script's records come in one order: the shared report, the encoding,
