@@ -19,6 +19,7 @@
 #include "output_writer.h"
 #include "platform.h"
 #include "run_output.h"
+#include "run_outputs.h"
 #include "script_check.h"
 #include "script_mend.h"
 #include "step_summary_file.h"
@@ -96,20 +97,75 @@ struct Streams {
   Output* lines;
 };
 
+// Which of the run's streams a task's script is, if it is one.
+RunStream StreamOfScript(const ScriptTask& task) {
+  if (task.item.kind != ItemKind::kNotChecked) return RunStream::kNone;
+  if (task.item.why == NotCheckedWhy::kIsStandardOutput) return RunStream::kOutput;
+  if (task.item.why == NotCheckedWhy::kIsStandardError) return RunStream::kErrors;
+  return RunStream::kNone;
+}
+
+// A script that is one of the run's streams is never written into: that
+// stream is left unwritten from now on, and the run ends where the stream
+// was to carry its records or diff.
+void LeaveStreamOfScript(const ScriptTask& task, bool diff, RunEnd* end) {
+  switch (StreamOfScript(task)) {
+    case RunStream::kNone: return;
+    case RunStream::kOutput:
+      LeaveOutputUnwritten();
+      end->End();
+      return;
+    case RunStream::kErrors:
+      LeaveErrorsUnwritten();
+      if (diff) end->End();
+      return;
+  }
+}
+
+// Makes the next task, none once the run has ended.
+bool MakeTask(TaskMaker* maker, bool diff, RunEnd* end, ScriptTask* task, std::size_t index, TaskPlan* plan) {
+  if (end->Ended() || !maker->Make(task, index, plan)) return false;
+  task->run_end = end;
+  LeaveStreamOfScript(*task, diff, end);
+  return true;
+}
+
+// Once the output is lost the run ends at once: a write failed, or the
+// reader of standard output has gone.
+void EndIfOutputLost(Streams* streams, RunEnd* end) {
+  if (end->ReaderGone()) streams->output.failed = true;
+  if (streams->output.failed || streams->errors.failed) end->End();
+}
+
+// After the run has ended only the line of the script that ended it is
+// written; with standard output left unwritten it goes to standard error.
+bool PutsRecords(const ScriptTask& task, bool diff, const RunEnd& end) {
+  RunStream stream = StreamOfScript(task);
+  if (stream == RunStream::kOutput && !diff) {
+    Diagnose(task.item.path + ": " + Say(Msg::kNotChecked, {Text(Msg::kIsStandardOutput)}));
+  }
+  return !end.Ended() || stream != RunStream::kNone;
+}
+
 // Checks every script of the walk, each task's records and diff handed on
 // in the walk's order.
 void CheckScripts(const Options& options, Streams* streams, RecordSink* records, Totals* totals) {
   Walker walker(options.paths, options.extensions);
   TaskMaker maker([&walker](WalkItem* item) { return walker.Next(item); }, !options.no_reports);
+  maker.LeaveOut(RunOutputs::OfStandardStreams());
   CheckReport report = options.no_reports ? CheckReport::kNone : CheckReport::kWrite;
   // A mend decides on the encoding's verdict, so it is checked first, on a
   // read of its own.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
+  RunEnd end;
   RunJobs<ScriptTask>(
       SizeOfRun(options),
-      [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
+      [&](ScriptTask* task, std::size_t index, TaskPlan* plan) {
+        return MakeTask(&maker, options.diff, &end, task, index, plan);
+      },
       [&](ScriptTask* task) {
+        if (end.Ended()) return;
         if (mending) {
           CheckScriptEncoding(task);
           MendScript(mode, task);
@@ -117,14 +173,20 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
         CheckScript(report, mending, task);
       },
       [&](ScriptTask* task) {
+        if (!PutsRecords(*task, options.diff, end)) return;
         if (options.diff) {
           OutputDiff diff(&streams->output);
           WriteMendDiff(task, &diff);
         }
         PutTaskRecords(*task, records, totals);
         streams->FlushFull();
+        EndIfOutputLost(streams, &end);
       },
-      [&] { streams->Flush(); });
+      [&] {
+        streams->Flush();
+        EndIfOutputLost(streams, &end);
+      });
+  EndIfOutputLost(streams, &end);
 }
 
 int StatusOf(const Streams& streams, bool summary_lost, const Totals& totals) {

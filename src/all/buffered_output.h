@@ -4,6 +4,7 @@
 #ifndef SCENCHECK_ALL_BUFFERED_OUTPUT_H_
 #define SCENCHECK_ALL_BUFFERED_OUTPUT_H_
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,6 +31,23 @@ class Output {
 
  private:
   int (*write_)(const char*, std::size_t);
+};
+
+// The end of a run before its walk is done: its output is lost (a write
+// failed, or standard output's reader has gone) or is one of the scripts.
+// Ended from any thread; the checks in flight look between their blocks.
+class RunEnd {
+ public:
+  void End() { ended_ = true; }
+  bool Ended() const { return ended_; }
+  // For a check's reader before its block-th block: Ended(), and every so
+  // many blocks whether standard output's reader has gone, which ends it.
+  bool EndedBefore(unsigned long long block);
+  bool ReaderGone() const { return reader_gone_; }
+
+ private:
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> reader_gone_{false};
 };
 
 // A diff goes out as it is made, in writes of about kOutputChunk.

@@ -17,10 +17,14 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 struct FeedingInput {
   int handle;
   EncodingCheck* encoding;  // null once the encoding was checked
+  RunEnd* run_end;          // may be null
+  unsigned long long blocks = 0;
 };
 
 long ReadFeeding(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<FeedingInput*>(source);
+  // A run that ends stops its checks as a read error would.
+  if (in->run_end != nullptr && in->run_end->EndedBefore(in->blocks++)) return -1;
   long got = ReadInput(in->handle, buffer, size);
   if (got > 0 && in->encoding != nullptr) {
     FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
@@ -63,6 +67,12 @@ void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
   task->entries_lost = check.EntriesLost();
 }
 
+void LeaveOutNotRegular(const std::string& reason, ScriptTask* task) {
+  task->item.kind = ItemKind::kNotChecked;
+  task->item.why = NotCheckedWhy::kSystem;
+  task->item.reason = reason;
+}
+
 }  // namespace
 
 void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
@@ -75,10 +85,14 @@ void CheckScript(CheckReport report, bool encoding_checked, ScriptTask* task) {
   // By its display name: on Windows that is its Unicode name.
   int input = OpenDisplayPath(task->item.path, &reason);
   if (input >= 0) {
-    FeedingInput in{input, encoding_checked ? nullptr : &task->encoding};
+    FeedingInput in{input, encoding_checked ? nullptr : &task->encoding, task->run_end};
     own.check.Run(shown.c_str(), report, ReadFeeding, &in);
     CloseInput(input);
     KeepOutcome(own.check, task);
+  } else if (input == kNotARegularFile) {
+    // scencheck's own open would open the device or wait on the FIFO: not
+    // a script, so no report either.
+    LeaveOutNotRegular(reason, task);
   } else if (report == CheckReport::kWrite) {
     // scencheck's own open fails too, once its report is begun: so the
     // report says what scencheck's says.
