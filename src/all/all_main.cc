@@ -106,8 +106,9 @@ RunStream StreamOfScript(const ScriptTask& task) {
 }
 
 // A script that is one of the run's streams is never written into: that
-// stream is left unwritten from now on, and the run ends where the stream
-// was to carry its records or diff.
+// stream is left unwritten from now on, and where it was to carry the
+// records or the diff no task is made after it: its lines could not be
+// seen. The tasks made before it are done.
 void LeaveStreamOfScript(const ScriptTask& task, bool diff, RunEnd* end) {
   switch (StreamOfScript(task)) {
     case RunStream::kNone: return;
@@ -134,17 +135,14 @@ bool MakeTask(TaskMaker* maker, bool diff, RunEnd* end, ScriptTask* task, std::s
 // reader of standard output has gone.
 void EndIfOutputLost(Streams* streams, RunEnd* end) {
   if (end->ReaderGone()) streams->output.failed = true;
-  if (streams->output.failed || streams->errors.failed) end->End();
+  if (streams->output.failed || streams->errors.failed) end->Lose();
 }
 
-// After the run has ended only the line of the script that ended it is
-// written; with standard output left unwritten it goes to standard error.
-bool PutsRecords(const ScriptTask& task, bool diff, const RunEnd& end) {
-  RunStream stream = StreamOfScript(task);
-  if (stream == RunStream::kOutput && !diff) {
-    Diagnose(task.item.path + ": " + Say(Msg::kNotChecked, {Text(Msg::kIsStandardOutput)}));
-  }
-  return !end.Ended() || stream != RunStream::kNone;
+// The line of a script that is standard output, which the records would
+// not show, goes to standard error.
+void SayWhereLinesCannotGo(const ScriptTask& task, bool diff) {
+  if (StreamOfScript(task) != RunStream::kOutput || diff) return;
+  Diagnose(task.item.path + ": " + Say(Msg::kNotChecked, {Text(Msg::kIsStandardOutput)}));
 }
 
 // Checks every script of the walk, each task's records and diff handed on
@@ -165,7 +163,7 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
         return MakeTask(&maker, options.diff, &end, task, index, plan);
       },
       [&](ScriptTask* task) {
-        if (end.Ended()) return;
+        if (end.Lost()) return;
         if (mending) {
           CheckScriptEncoding(task);
           MendScript(mode, task);
@@ -173,7 +171,8 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
         CheckScript(report, mending, task);
       },
       [&](ScriptTask* task) {
-        if (!PutsRecords(*task, options.diff, end)) return;
+        if (end.Lost()) return;  // nothing more can be written
+        SayWhereLinesCannotGo(*task, options.diff);
         if (options.diff) {
           OutputDiff diff(&streams->output);
           WriteMendDiff(task, &diff);

@@ -8,11 +8,11 @@ constexpr unsigned long long kBlocksPerAsk = 16;
 
 }  // namespace
 
-bool RunEnd::EndedBefore(unsigned long long block) {
-  if (Ended()) return true;
+bool RunEnd::LostBefore(unsigned long long block) {
+  if (Lost()) return true;
   if (block % kBlocksPerAsk != 0 || !OutputReaderGone()) return false;
   reader_gone_ = true;
-  End();
+  Lose();
   return true;
 }
 

@@ -33,20 +33,27 @@ class Output {
   int (*write_)(const char*, std::size_t);
 };
 
-// The end of a run before its walk is done: its output is lost (a write
-// failed, or standard output's reader has gone) or is one of the scripts.
-// Ended from any thread; the checks in flight look between their blocks.
+// The end of a run before its walk is done. Ended: no task is made after
+// (an output is one of the scripts). Lost: its output is lost too (a write
+// failed, or standard output's reader has gone), so that the checks in
+// flight stop between their blocks. Set and read from any thread.
 class RunEnd {
  public:
   void End() { ended_ = true; }
+  void Lose() {
+    lost_ = true;
+    End();
+  }
   bool Ended() const { return ended_; }
-  // For a check's reader before its block-th block: Ended(), and every so
-  // many blocks whether standard output's reader has gone, which ends it.
-  bool EndedBefore(unsigned long long block);
+  bool Lost() const { return lost_; }
+  // For a check's reader before its block-th block: Lost(), and every so
+  // many blocks whether standard output's reader has gone, which loses it.
+  bool LostBefore(unsigned long long block);
   bool ReaderGone() const { return reader_gone_; }
 
  private:
   std::atomic<bool> ended_{false};
+  std::atomic<bool> lost_{false};
   std::atomic<bool> reader_gone_{false};
 };
 

@@ -24,7 +24,7 @@ struct FeedingInput {
 long ReadFeeding(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<FeedingInput*>(source);
   // A run that ends stops its checks as a read error would.
-  if (in->run_end != nullptr && in->run_end->EndedBefore(in->blocks++)) return -1;
+  if (in->run_end != nullptr && in->run_end->LostBefore(in->blocks++)) return -1;
   long got = ReadInput(in->handle, buffer, size);
   if (got > 0 && in->encoding != nullptr) {
     FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
