@@ -178,6 +178,8 @@ std::string StreamIdentity(StandardStream stream) {
   return Identity(st);
 }
 
+bool SameFile(const std::string& a, const std::string& b) { return a == b; }
+
 int OpenListPath(const std::string& path, std::string* reason) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {

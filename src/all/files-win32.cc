@@ -225,6 +225,18 @@ std::string StreamIdentity(StandardStream stream) {
   return DiskFileIdentity(GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
 }
 
+// Wine gives no volume serial number for a standard handle it got from the
+// host (0, which no volume has): there the file IDs alone tell.
+bool SameFile(const std::string& a, const std::string& b) {
+  constexpr std::size_t kVolume = sizeof(FILE_ID_INFO::VolumeSerialNumber);
+  if (a.size() != b.size() || a.size() < kVolume || a.compare(kVolume, std::string::npos, b, kVolume) != 0) {
+    return false;
+  }
+  const std::string unknown(kVolume, '\0');
+  return a.compare(0, kVolume, b, 0, kVolume) == 0 || a.compare(0, kVolume, unknown) == 0 ||
+         b.compare(0, kVolume, unknown) == 0;
+}
+
 // A named pipe (\\.\pipe\NAME) is read; a device such as CON is not.
 int OpenListPath(const std::string& path, std::string* reason) {
   return OpenReading(path, true, Text(Msg::kNotAListWindows), -1, reason);

@@ -76,6 +76,8 @@ std::string FileIdentity(const std::string& path);
 enum class StandardStream { kOutput, kErrors };
 // The identity of a standard stream when it is a regular file, else "".
 std::string StreamIdentity(StandardStream stream);
+// Whether two such identities, neither "", are one file.
+bool SameFile(const std::string& a, const std::string& b);
 
 // A test hook: when SCENCHECK_ALL_TEST_HOLD_OPEN names a file, the run's
 // first OpenDisplayPath creates that file and waits until it is removed,

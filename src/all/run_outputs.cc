@@ -18,7 +18,7 @@ RunStream RunOutputs::Which(const std::string& path) const {
   std::string id = FileIdentity(path);
   if (id.empty()) return RunStream::kNone;
   for (const auto& [file, which] : files_) {
-    if (file == id) return which;
+    if (SameFile(file, id)) return which;
   }
   return RunStream::kNone;
 }
