@@ -1,6 +1,8 @@
 #include "device_name.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -45,8 +47,8 @@ bool IsDeviceName(std::string_view path) {
   // "C:NUL" names the device too.
   if (sep == std::string_view::npos && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
   std::string_view base = DevicePart(name);
-  for (std::string_view device : {"NUL", "AUX", "CON", "PRN", "CONIN$", "CONOUT$"}) {
-    if (SameIgnoringCase(base, device)) return true;
-  }
-  return IsNumberedPort(base);
+  constexpr std::string_view kDevices[] = {"NUL", "AUX", "CON", "PRN", "CONIN$", "CONOUT$"};
+  return std::any_of(std::begin(kDevices), std::end(kDevices),
+                     [&](std::string_view device) { return SameIgnoringCase(base, device); }) ||
+         IsNumberedPort(base);
 }
