@@ -21,6 +21,7 @@
 #include "output_writer.h"
 #include "platform.h"
 #include "run_output.h"
+#include "run_outputs.h"
 #include "script_check.h"
 #include "script_mend.h"
 #include "step_summary_file.h"
@@ -98,33 +99,93 @@ struct Streams {
   Output* lines;
 };
 
+// Which of the run's streams a task's script is, if it is one.
+RunStream StreamOfScript(const ScriptTask& task) {
+  if (task.item.kind != ItemKind::kNotChecked) return RunStream::kNone;
+  if (task.item.why == NotCheckedWhy::kIsStandardOutput) return RunStream::kOutput;
+  if (task.item.why == NotCheckedWhy::kIsStandardError) return RunStream::kErrors;
+  return RunStream::kNone;
+}
+
+// A script that is one of the run's streams is never written into: that
+// stream is left unwritten from now on, and where it was to carry the
+// records or the diff no task is made after it: its lines could not be
+// seen. The tasks made before it are done.
+void LeaveStreamOfScript(const ScriptTask& task, bool diff, RunEnd* end) {
+  switch (StreamOfScript(task)) {
+    case RunStream::kNone: return;
+    case RunStream::kOutput:
+      LeaveOutputUnwritten();
+      end->End();
+      return;
+    case RunStream::kErrors:
+      LeaveErrorsUnwritten();
+      if (diff) end->End();
+      return;
+  }
+}
+
+// Makes the next task, none once the run has ended.
+bool MakeTask(TaskMaker* maker, bool diff, RunEnd* end, ScriptTask* task, std::size_t index, TaskPlan* plan) {
+  if (end->Ended() || !maker->Make(task, index, plan)) return false;
+  task->run_end = end;
+  LeaveStreamOfScript(*task, diff, end);
+  return true;
+}
+
+// Once the output is lost the run ends at once: a write failed, or the
+// reader of standard output has gone.
+void EndIfOutputLost(Streams* streams, RunEnd* end) {
+  if (end->ReaderGone()) streams->output.failed = true;
+  if (streams->output.failed || streams->errors.failed) end->Lose();
+}
+
+// The line of a script that is standard output, which the records would
+// not show, goes to standard error.
+void SayWhereLinesCannotGo(const ScriptTask& task, bool diff) {
+  if (StreamOfScript(task) != RunStream::kOutput || diff) return;
+  Diagnose(task.item.path + ": " + Say(Msg::kNotChecked, {Text(Msg::kIsStandardOutput)}));
+}
+
 // Checks every script of the walk, each task's records and diff handed on
 // in the walk's order.
 void CheckScripts(const Options& options, Streams* streams, RecordSink* records, Totals* totals) {
   Walker walker(options.paths, options.extensions);
   TaskMaker maker([&walker](WalkItem* item) { return walker.Next(item); }, !options.no_reports);
+  maker.LeaveOut(RunOutputs::OfStandardStreams());
   CheckReport report = options.no_reports ? CheckReport::kNone : CheckReport::kWrite;
   // A mend decides on the encoding of the bytes it reads itself; the check
   // that follows reads the script as it is then.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
+  RunEnd end;
   RunJobs<ScriptTask>(
       SizeOfRun(options),
-      [&](ScriptTask* task, std::size_t index, TaskPlan* plan) { return maker.Make(task, index, plan); },
+      [&](ScriptTask* task, std::size_t index, TaskPlan* plan) {
+        return MakeTask(&maker, options.diff, &end, task, index, plan);
+      },
       [&](ScriptTask* task) {
+        if (end.Lost()) return;
         if (mending) MendScript(mode, task);
         CheckScript(report, task);
         if (mending) SettleMend(task);
       },
       [&](ScriptTask* task) {
+        if (end.Lost()) return;  // nothing more can be written
+        SayWhereLinesCannotGo(*task, options.diff);
         if (options.diff) {
           OutputDiff diff(&streams->output);
           WriteMendDiff(task, &diff);
         }
         PutTaskRecords(*task, records, totals);
         streams->FlushFull();
+        EndIfOutputLost(streams, &end);
       },
-      [&] { streams->Flush(); });
+      [&] {
+        streams->Flush();
+        EndIfOutputLost(streams, &end);
+      });
+  EndIfOutputLost(streams, &end);
 }
 
 int StatusOf(const Streams& streams, bool summary_lost, const Totals& totals) {

@@ -4,6 +4,7 @@
 #ifndef SCENCHECK_ALL_BUFFERED_OUTPUT_H_
 #define SCENCHECK_ALL_BUFFERED_OUTPUT_H_
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,6 +31,30 @@ class Output {
 
  private:
   int (*write_)(const char*, std::size_t);
+};
+
+// The end of a run before its walk is done. Ended: no task is made after
+// (an output is one of the scripts). Lost: its output is lost too (a write
+// failed, or standard output's reader has gone), so that the checks in
+// flight stop between their blocks. Set and read from any thread.
+class RunEnd {
+ public:
+  void End() { ended_ = true; }
+  void Lose() {
+    lost_ = true;
+    End();
+  }
+  bool Ended() const { return ended_; }
+  bool Lost() const { return lost_; }
+  // For a check's reader before its block-th block: Lost(), and every so
+  // many blocks whether standard output's reader has gone, which loses it.
+  bool LostBefore(unsigned long long block);
+  bool ReaderGone() const { return reader_gone_; }
+
+ private:
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> lost_{false};
+  std::atomic<bool> reader_gone_{false};
 };
 
 // A diff goes out as it is made, in writes of about kOutputChunk.

@@ -56,6 +56,9 @@ enum class Msg {
   kNameHoldsZero,
   kNameNotInCodePage,
   kNotChecked,
+  // The run's outputs and the files it opens as scripts.
+  kIsStandardOutput,
+  kIsStandardError,
   kCannotBeOpened,
   kReadError,
   kReportPathTooLong,

@@ -1,6 +1,8 @@
 // POSIX implementation of console_io.h.
 #include "console_io.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -46,11 +48,25 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-int WriteResults(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
+int WriteResults(const char* bytes, std::size_t size) {
+  return OutputLeftUnwritten() || WriteAll(STDOUT_FILENO, bytes, size);
+}
 
-int WriteBytes(const char* bytes, std::size_t size) { return WriteAll(STDOUT_FILENO, bytes, size); }
+int WriteBytes(const char* bytes, std::size_t size) { return WriteResults(bytes, size); }
 
-int WriteErrors(const char* bytes, std::size_t size) { return WriteAll(STDERR_FILENO, bytes, size); }
+int WriteErrors(const char* bytes, std::size_t size) {
+  return ErrorsLeftUnwritten() || WriteAll(STDERR_FILENO, bytes, size);
+}
+
+bool OutputReaderGone() {
+  // A pipe's writing end polls as an error once its last reader has gone.
+  struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+  int ready;
+  do {
+    ready = poll(&out, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (out.revents & POLLERR) != 0;
+}
 
 ConsoleFacts ReadConsoleFacts() { return {false, 0, false}; }
 

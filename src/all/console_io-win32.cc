@@ -72,16 +72,19 @@ std::vector<std::string> ProgramArguments(int /*argc*/, char* /*argv*/[]) {
 }
 
 int WriteResults(const char* bytes, std::size_t size) {
-  return WriteHandle(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
+  return OutputLeftUnwritten() || WriteHandle(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
 }
 
 int WriteBytes(const char* bytes, std::size_t size) {
-  return WriteRaw(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
+  return OutputLeftUnwritten() || WriteRaw(GetStdHandle(STD_OUTPUT_HANDLE), bytes, size);
 }
 
 int WriteErrors(const char* bytes, std::size_t size) {
-  return WriteHandle(GetStdHandle(STD_ERROR_HANDLE), bytes, size);
+  return ErrorsLeftUnwritten() || WriteHandle(GetStdHandle(STD_ERROR_HANDLE), bytes, size);
 }
+
+// A pipe's writer learns that its reader has gone only from a write.
+bool OutputReaderGone() { return false; }
 
 ConsoleFacts ReadConsoleFacts() {
   ConsoleFacts facts{false, 0, false};

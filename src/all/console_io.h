@@ -39,6 +39,18 @@ int WriteErrors(const char* bytes, std::size_t size);
 // One line to standard error.
 void WriteDiagnostic(const std::string& line);
 
+// From now on nothing is written to standard output (or standard error),
+// and each write of it counts as done: it is one of the scripts.
+void LeaveOutputUnwritten();
+void LeaveErrorsUnwritten();
+bool OutputLeftUnwritten();
+bool ErrorsLeftUnwritten();
+
+// Whether standard output is a pipe whose reader has gone, so that every
+// write to it will fail; asked without writing. false where it cannot be
+// told (Windows).
+bool OutputReaderGone();
+
 ConsoleFacts ReadConsoleFacts();
 // Shows prompt (UTF-8) and waits for one key.
 void WaitForKey(const char* prompt);

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <utility>
 
 #include "catalog.h"
@@ -103,32 +106,79 @@ std::string NameKey(const std::string& display_path) { return ReportKey(display_
 
 namespace {
 
-
-// Opens path for reading; -1 with *reason set, also when it is no longer
-// a regular file (or, with fifo_too, a FIFO) once open.
-int OpenReading(const std::string& path, bool fifo_too, const char* refusal, std::string* reason) {
+// Opens path for reading; -1 with *reason set. With O_NONBLOCK in flags
+// the open itself does not wait, as it would for a FIFO with no writer.
+int OpenFor(const std::string& path, int flags, struct stat* st, std::string* reason) {
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *reason = Reason(errno);
     return -1;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (fifo_too && S_ISFIFO(st.st_mode)))) {
+  if (fstat(fd, st) != 0) {
+    *reason = Reason(errno);
     (void)close(fd);
-    *reason = refusal;
     return -1;
   }
   return fd;
 }
 
+// Refuses an open handle: closes it and says why.
+int Refuse(int fd, const char* refusal, int answer, std::string* reason) {
+  (void)close(fd);
+  *reason = refusal;
+  return answer;
+}
+
+void PauseBriefly() {
+  struct timespec pause = {0, 1000000};
+  (void)nanosleep(&pause, nullptr);
+}
+
 }  // namespace
 
-int OpenDisplayPath(const std::string& path, std::string* reason) {
-  return OpenReading(path, false, Text(Msg::kNotRegularFile), reason);
+void TestHoldOpen() {
+  static std::atomic<bool> held{false};
+  const char* flag = std::getenv("SCENCHECK_ALL_TEST_HOLD_OPEN");
+  if (flag == nullptr || *flag == '\0' || held.exchange(true)) return;
+  int fd = open(flag, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) (void)close(fd);
+  // Bounded, so that a test that never lets go fails instead of hanging.
+  for (int waited = 0; waited < 120000 && access(flag, F_OK) == 0; ++waited) PauseBriefly();
 }
+
+int OpenDisplayPath(const std::string& path, std::string* reason) {
+  TestHoldOpen();
+  struct stat st;
+  int fd = OpenFor(path, O_NONBLOCK, &st, reason);
+  if (fd < 0) return -1;
+  if (!S_ISREG(st.st_mode)) return Refuse(fd, Text(Msg::kNotRegularFile), kNotARegularFile, reason);
+  // A regular file never blocks; the flag goes for the reads' sake alone.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    *reason = Reason(errno);
+    (void)close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string FileIdentity(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return Identity(st);
+}
+
+std::string StreamIdentity(StandardStream stream) {
+  struct stat st;
+  int fd = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return Identity(st);
+}
+
+bool SameFile(const std::string& a, const std::string& b) { return a == b; }
 
 int OpenListPath(const std::string& path, std::string* reason) {
   struct stat st;
@@ -146,7 +196,11 @@ int OpenListPath(const std::string& path, std::string* reason) {
     *reason = Text(Msg::kNotAList);
     return -1;
   }
-  return OpenReading(path, true, Text(Msg::kNotAList), reason);
+  // This open waits for a FIFO's writer, as a list's reader should.
+  int fd = OpenFor(path, 0, &st, reason);
+  if (fd < 0) return -1;
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return Refuse(fd, Text(Msg::kNotAList), -1, reason);
+  return fd;
 }
 
 int OpenStandardInput(std::string* reason) {

@@ -7,10 +7,13 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "catalog.h"
 #include "code_page-win32.h"
+#include "device_name.h"
 #include "os-win32.h"
 
 using os::Identity;
@@ -28,6 +31,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 PathFacts StatPath(const std::string& path) {
   if (path.empty()) return {PathKind::kMissing, "", Reason(ERROR_FILE_NOT_FOUND)};
+  // Opening COM1 may wait for ever: a device is known by its name.
+  if (IsDeviceName(path)) return {PathKind::kOther, "", ""};
   HANDLE file = OpenForFacts(Wide(path));
   if (file == INVALID_HANDLE_VALUE) return {PathKind::kMissing, "", Reason(GetLastError())};
   PathFacts facts{PathKind::kOther, "", ""};
@@ -68,7 +73,13 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
       // placeholders, deduplicated files) are files.
       kind = EntryKind::kSkipped;
     }
-    entries->push_back({Utf8(name), kind, ""});
+    std::string utf8 = Utf8(name);
+    // Listed as a file, opened as a device (Wine shows a host's nul.txt so).
+    if (kind == EntryKind::kFile && IsDeviceName(utf8)) {
+      entries->push_back({utf8, EntryKind::kDevice, Text(Msg::kNotRegularFile)});
+      continue;
+    }
+    entries->push_back({utf8, kind, ""});
   } while (FindNextFileW(find, &found));
   DWORD error = GetLastError();
   (void)FindClose(find);
@@ -138,32 +149,97 @@ namespace {
 
 // Opens path for reading in binary; -1 with *reason set, also when it is
 // not a regular file (or, with pipe_too, a pipe) once open.
-int OpenReading(const std::string& path, bool pipe_too, const char* refusal, std::string* reason) {
+int OpenReading(const std::string& path, bool pipe_too, const char* refusal, int not_regular, std::string* reason) {
   int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     *reason = Reason(GetLastError());
     return -1;
   }
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD type = GetFileType(handle);
   struct _stat64 st;
-  bool wanted = _fstat64(fd, &st) == 0 && ((st.st_mode & _S_IFMT) == _S_IFREG ||
-                                           (pipe_too && (st.st_mode & _S_IFMT) == _S_IFIFO));
+  bool wanted = _fstat64(fd, &st) == 0 &&
+                ((type == FILE_TYPE_DISK && (st.st_mode & _S_IFMT) == _S_IFREG) ||
+                 (pipe_too && type == FILE_TYPE_PIPE && (st.st_mode & _S_IFMT) == _S_IFIFO));
   if (!wanted) {
     (void)_close(fd);
     *reason = refusal;
-    return -1;
+    return not_regular;
   }
   return fd;
 }
 
+// Which file on which volume: FileIdInfo, which Wine answers for a
+// standard handle it got from the host too; "" unless it is a disk file.
+std::string DiskFileIdentity(HANDLE handle) {
+  FILE_ID_INFO id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    return "";
+  }
+  // A folder is no script, nor an output.
+  if (GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return "";
+  std::string bytes(sizeof id.VolumeSerialNumber + sizeof id.FileId, '\0');
+  std::memcpy(&bytes[0], &id.VolumeSerialNumber, sizeof id.VolumeSerialNumber);
+  std::memcpy(&bytes[sizeof id.VolumeSerialNumber], &id.FileId, sizeof id.FileId);
+  return bytes;
+}
+
 }  // namespace
 
+void TestHoldOpen() {
+  static std::atomic<bool> held{false};
+  const wchar_t* flag = _wgetenv(L"SCENCHECK_ALL_TEST_HOLD_OPEN");
+  if (flag == nullptr || *flag == L'\0' || held.exchange(true)) return;
+  HANDLE file = CreateFileW(flag, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) (void)CloseHandle(file);
+  // Bounded, so that a test that never lets go fails instead of hanging.
+  for (int waited = 0; waited < 120000 && GetFileAttributesW(flag) != INVALID_FILE_ATTRIBUTES; ++waited) {
+    Sleep(1);
+  }
+}
+
 int OpenDisplayPath(const std::string& path, std::string* reason) {
-  return OpenReading(path, false, Text(Msg::kNotRegularFile), reason);
+  TestHoldOpen();
+  // Opening COM1 may wait for ever: a device is known by its name first,
+  // by its type once open.
+  if (IsDeviceName(path)) {
+    *reason = Text(Msg::kNotRegularFile);
+    return kNotARegularFile;
+  }
+  return OpenReading(path, false, Text(Msg::kNotRegularFile), kNotARegularFile, reason);
+}
+
+std::string FileIdentity(const std::string& path) {
+  if (path.empty() || IsDeviceName(path)) return "";
+  HANDLE file = OpenForFacts(Wide(path));
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string id = DiskFileIdentity(file);
+  (void)CloseHandle(file);
+  return id;
+}
+
+std::string StreamIdentity(StandardStream stream) {
+  return DiskFileIdentity(GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+}
+
+// Wine gives no volume serial number for a standard handle it got from the
+// host (0, which no volume has): there the file IDs alone tell.
+bool SameFile(const std::string& a, const std::string& b) {
+  constexpr std::size_t kVolume = sizeof(FILE_ID_INFO::VolumeSerialNumber);
+  if (a.size() != b.size() || a.size() < kVolume || a.compare(kVolume, std::string::npos, b, kVolume) != 0) {
+    return false;
+  }
+  const std::string unknown(kVolume, '\0');
+  return a.compare(0, kVolume, b, 0, kVolume) == 0 || a.compare(0, kVolume, unknown) == 0 ||
+         b.compare(0, kVolume, unknown) == 0;
 }
 
 // A named pipe (\\.\pipe\NAME) is read; a device such as CON is not.
 int OpenListPath(const std::string& path, std::string* reason) {
-  return OpenReading(path, true, Text(Msg::kNotAListWindows), reason);
+  return OpenReading(path, true, Text(Msg::kNotAListWindows), -1, reason);
 }
 
 int OpenStandardInput(std::string* reason) {

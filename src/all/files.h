@@ -24,8 +24,10 @@ struct PathFacts {
 PathFacts StatPath(const std::string& path);
 
 // kSkipped: a symbolic link, a FIFO, a device, ...; kUnknown: the entry
-// could not be examined, and may be a script or a folder.
-enum class EntryKind { kFile, kFolder, kSkipped, kUnknown };
+// could not be examined, and may be a script or a folder; kDevice: listed
+// as a file, but a name the system opens as a device (Windows' NUL.TXT),
+// with reason saying so.
+enum class EntryKind { kFile, kFolder, kSkipped, kUnknown, kDevice };
 
 struct FolderEntry {
   std::string name;    // display text
@@ -57,9 +59,30 @@ std::string ReportKey(const std::string& tool_report_path);
 // The same key for a display path, which the code page need not hold.
 std::string NameKey(const std::string& display_path);
 
+// OpenDisplayPath's answer for anything but a regular file (a FIFO, a
+// device, a name the system opens as a device), below 0 as every failure.
+inline constexpr int kNotARegularFile = -2;
+
 // Opens a display path for reading raw bytes; the handle works with the
-// core's ReadInput and CloseInput. -1 with *reason set on failure.
+// core's ReadInput and CloseInput. Nothing but a regular file is opened
+// through, and no open waits: a FIFO or device is kNotARegularFile, any
+// other failure -1, with *reason set either way.
 int OpenDisplayPath(const std::string& path, std::string* reason);
+
+// The identity of the regular file at a display path, links followed; ""
+// when there is none. A name the system opens as a device is not opened.
+std::string FileIdentity(const std::string& path);
+
+enum class StandardStream { kOutput, kErrors };
+// The identity of a standard stream when it is a regular file, else "".
+std::string StreamIdentity(StandardStream stream);
+// Whether two such identities, neither "", are one file.
+bool SameFile(const std::string& a, const std::string& b);
+
+// A test hook: when SCENCHECK_ALL_TEST_HOLD_OPEN names a file, the run's
+// first OpenDisplayPath creates that file and waits until it is removed,
+// so that a test can put something else in the script's place for certain.
+void TestHoldOpen();
 
 // Opens a display path for reading an @FILE list to its end: a regular
 // file, a FIFO or pipe (a process substitution's /dev/fd/N), or the file

@@ -12,11 +12,15 @@ namespace {
 struct FeedingInput {
   int handle;
   EncodingCheck* encoding;
-  int read_error;  // why a read failed
+  int read_error;    // why a read failed
+  RunEnd* run_end;   // may be null
+  unsigned long long blocks = 0;
 };
 
 long ReadFeeding(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<FeedingInput*>(source);
+  // A run that ends stops its checks as a read error would.
+  if (in->run_end != nullptr && in->run_end->LostBefore(in->blocks++)) return -1;
   long got = ReadInput(in->handle, buffer, size);
   if (got < 0) in->read_error = LastPlatformError();
   if (got > 0) FeedEncodingCheck(in->encoding, buffer, static_cast<std::size_t>(got));
@@ -48,6 +52,12 @@ void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
   task->report_error = check.ReportError();
 }
 
+void LeaveOutNotRegular(const std::string& reason, ScriptTask* task) {
+  task->item.kind = ItemKind::kNotChecked;
+  task->item.why = NotCheckedWhy::kSystem;
+  task->item.reason = reason;
+}
+
 }  // namespace
 
 void CheckScript(CheckReport report, ScriptTask* task) {
@@ -60,11 +70,15 @@ void CheckScript(CheckReport report, ScriptTask* task) {
   // By its display name: on Windows that is its Unicode name.
   int input = OpenDisplayPath(task->item.path, &reason);
   if (input >= 0) {
-    FeedingInput in{input, &task->encoding, 0};
+    FeedingInput in{input, &task->encoding, 0, task->run_end};
     own.check.Run(shown.c_str(), report, ReadFeeding, &in);
     CloseInput(input);
     KeepOutcome(own.check, task);
     if (task->failure == CheckFailure::kReadError) task->read_error = in.read_error;
+  } else if (input == kNotARegularFile) {
+    // scencheck's own open would open the device or wait on the FIFO: not
+    // a script, so no report either.
+    LeaveOutNotRegular(reason, task);
   } else if (report == CheckReport::kWrite) {
     // scencheck's own open fails too, once its report is begun: so the
     // report says what scencheck's says.

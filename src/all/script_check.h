@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "buffered_output.h"
 #include "diff_hunks.h"
 #include "encoding_check.h"
 #include "mend.h"
@@ -63,6 +64,7 @@ struct ScriptTask {
   std::string tool_path;    // what scencheck would be given; "" when the code page cannot hold it
   std::string report_path;  // tool form; "" when the path is too long for one, or no report is written
   std::string shares_with;  // an earlier script with the same report
+  RunEnd* run_end = nullptr;  // when set, the check reads no further once the output is lost
   // Filled by the check.
   std::vector<Finding> findings;
   CheckFailure failure = CheckFailure::kNone;

@@ -33,12 +33,28 @@ bool TaskMaker::Fresh(ScriptTask* task) {
   if (!naming_.to_tool_path(task->item.path, &task->tool_path)) {
     task->tool_path.clear();
     // Without a report the check needs no tool path: it opens the name itself.
-    if (!reports_wanted_) return seen_.insert(naming_.name_key(task->item.path)).second;
+    if (!reports_wanted_) {
+      if (!seen_.insert(naming_.name_key(task->item.path)).second) return false;
+      LeaveOutIfOutput(task);
+      return true;
+    }
     Refuse(task, NotCheckedWhy::kNameNotInCodePage);
     return true;
   }
   // The report key is the key of a name for any path, a script's as a report's.
-  return seen_.insert(naming_.report_key(task->tool_path)).second;
+  if (!seen_.insert(naming_.report_key(task->tool_path)).second) return false;
+  LeaveOutIfOutput(task);
+  return true;
+}
+
+// A script the run's output goes into is left out, and no report is named
+// for it: nothing of it is read or written.
+void TaskMaker::LeaveOutIfOutput(ScriptTask* task) {
+  switch (outputs_.Which(task->item.path)) {
+    case RunStream::kNone: return;
+    case RunStream::kOutput: Refuse(task, NotCheckedWhy::kIsStandardOutput); return;
+    case RunStream::kErrors: Refuse(task, NotCheckedWhy::kIsStandardError); return;
+  }
 }
 
 // Names the script's report, and puts its check after the last one of the

@@ -15,6 +15,7 @@
 
 #include "files.h"
 #include "job_runner.h"
+#include "run_outputs.h"
 #include "script_check.h"
 #include "walk.h"
 
@@ -31,17 +32,22 @@ class TaskMaker {
   TaskMaker(std::function<bool(WalkItem*)> next, bool reports, const FileNaming& naming = FileNaming())
       : next_(std::move(next)), reports_wanted_(reports), naming_(naming) {}
 
+  // A script that is one of these is not checked: the run writes into it.
+  void LeaveOut(RunOutputs outputs) { outputs_ = std::move(outputs); }
+
   // Makes the task at index, as RunJobs's produce does; false once the
   // walk is done.
   bool Make(ScriptTask* task, std::size_t index, TaskPlan* plan);
 
  private:
   bool Fresh(ScriptTask* task);
+  void LeaveOutIfOutput(ScriptTask* task);
   void PlaceReport(ScriptTask* task, std::size_t index, TaskPlan* plan);
 
   std::function<bool(WalkItem*)> next_;
   bool reports_wanted_;
   FileNaming naming_;
+  RunOutputs outputs_;
   std::unordered_set<std::string> seen_;
   // By report key: the last task to write that report, and its script.
   std::unordered_map<std::string, std::pair<std::size_t, std::string>> reports_;

@@ -189,6 +189,8 @@ std::string NotCheckedReason(const WalkItem& item) {
     case NotCheckedWhy::kNoScriptInFolder: return Text(Msg::kNoScriptInFolder);
     case NotCheckedWhy::kNameHoldsZero: return Text(Msg::kNameHoldsZero);
     case NotCheckedWhy::kNameNotInCodePage: return Text(Msg::kNameNotInCodePage);
+    case NotCheckedWhy::kIsStandardOutput: return Text(Msg::kIsStandardOutput);
+    case NotCheckedWhy::kIsStandardError: return Text(Msg::kIsStandardError);
   }
   return item.reason;
 }

@@ -115,6 +115,11 @@ bool Walker::Next(WalkItem* item) {
         if (!IsScriptName(entry.name, extensions_)) continue;
         *item = {ItemKind::kScript, path, ""};
         break;
+      case EntryKind::kDevice:
+        // Not a script, though its name may say so; it is never opened.
+        if (!IsScriptName(entry.name, extensions_)) continue;
+        *item = NotChecked(path, entry.reason);
+        break;
       case EntryKind::kUnknown:
         // A script, or a folder of scripts, for all the walk knows; only a
         // hidden name no script has can be neither.

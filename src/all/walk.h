@@ -26,6 +26,8 @@ enum class NotCheckedWhy {
   kNoScriptInFolder,   // a PATH, a folder, that holds no script
   kNameHoldsZero,      // the task maker's: a name no system opens
   kNameNotInCodePage,  // the task maker's: a name the report cannot be named from
+  kIsStandardOutput,   // the task maker's: the file the run's standard output goes to
+  kIsStandardError,    // the task maker's: the same for standard error
 };
 
 struct WalkItem {

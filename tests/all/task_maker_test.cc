@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "catalog.h"
 #include "task_records.h"
+#include "test_util.h"
 
 namespace {
 
@@ -33,8 +36,8 @@ struct Made {
   TaskPlan plan;
 };
 
-// The tasks made of the items, in order.
-std::vector<Made> MakeAll(const std::vector<WalkItem>& items, bool reports) {
+// The tasks made of the items, in order, leaving out the run's outputs.
+std::vector<Made> MakeAll(const std::vector<WalkItem>& items, bool reports, RunOutputs outputs = RunOutputs()) {
   std::size_t next = 0;
   TaskMaker maker(
       [&](WalkItem* item) {
@@ -43,6 +46,7 @@ std::vector<Made> MakeAll(const std::vector<WalkItem>& items, bool reports) {
         return true;
       },
       reports, kFakeNaming);
+  maker.LeaveOut(std::move(outputs));
   std::vector<Made> made;
   for (;;) {
     Made m;
@@ -92,6 +96,33 @@ TEST(TaskMaker, NamesTheCheckCannotTake) {
   EXPECT_TRUE(made[0].task.tool_path.empty());
   EXPECT_TRUE(made[0].plan.needs_check);
   EXPECT_EQ(NotCheckedReason(made[1].task.item), Text(Msg::kNameHoldsZero));
+}
+
+// A script the run writes into is left out by its identity, under any
+// name of it, with reports or without; others are checked.
+TEST(TaskMaker, LeavesOutTheRunsOutputs) {
+  TempDir dir;
+  WriteBytes(dir / "out.txt", "");
+  WriteBytes(dir / "err.txt", "");
+  WriteBytes(dir / "a.txt", "");
+  ASSERT_EQ(link((dir / "err.txt").c_str(), (dir / "err-link.txt").c_str()), 0);
+  RunOutputs outputs;
+  outputs.Add(FileIdentity(dir / "out.txt"), RunStream::kOutput);
+  outputs.Add(FileIdentity(dir / "err.txt"), RunStream::kErrors);
+  outputs.Add(FileIdentity(dir / "missing.txt"), RunStream::kOutput);
+  for (bool reports : {true, false}) {
+    SCOPED_TRACE(reports);
+    std::vector<Made> made = MakeAll(
+        {Script(dir / "a.txt"), Script(dir / "out.txt"), Script(dir / "err-link.txt"), Script(dir / "no.txt")},
+        reports, outputs);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0].task.item.kind, ItemKind::kScript);
+    EXPECT_EQ(NotCheckedReason(made[1].task.item), Text(Msg::kIsStandardOutput));
+    EXPECT_EQ(NotCheckedReason(made[2].task.item), Text(Msg::kIsStandardError));
+    EXPECT_TRUE(made[2].task.report_path.empty());
+    EXPECT_FALSE(made[2].plan.needs_check);
+    EXPECT_EQ(made[3].task.item.kind, ItemKind::kScript);
+  }
 }
 
 // Scripts that would write one report are put one after the other, each
