@@ -80,8 +80,8 @@ void RefuseWhatMustStay(ScriptTask* task) {
     task->mend.Refuse(MendRefusal::kNotShiftJis);
     return;
   }
-  std::string refusal = ReplaceRefusal(task->item.path);
-  if (!refusal.empty()) task->mend.Refuse(MendRefusal::kCannotKeep, refusal);
+  Refusal refusal = ReplaceRefusal(task->item.path);
+  if (refusal.kind != RefusalKind::kNone) task->mend.Refuse(MendRefusal::kCannotKeep, refusal.text);
 }
 
 

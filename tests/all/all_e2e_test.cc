@@ -1065,11 +1065,13 @@ TEST(AllFix, FolderThatTakesNoNewFile) {
   RunOptions options;
   options.program = "scencheck-all";
   if (geteuid() == 0) {
-    // Root writes into any folder: run as nobody, who may enter this one.
+    // Root writes into any folder: run as nobody, who may enter this one,
+    // on a script of nobody's own, whose owner a new file could keep.
     options.wrapper = AsNobody();
     if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
     options.tool_dir = NobodysToolDir();
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chown((dir / "ro/a.txt").c_str(), 65534, 65534), 0);
   }
   RunResult result = ToolRun(dir.path(), {"--fix", "ro"}, options).Finish();
   chmod((dir / "ro").c_str(), 0755);
