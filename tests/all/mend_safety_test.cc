@@ -131,6 +131,14 @@ std::vector<Save> Saves() {
          return Sjis(kBefore);
        },
        false},
+      // Bytes, time and links as they were; only the mode says no more
+      // writes (under Wine, the read-only attribute).
+      {"made_read_only",
+       [](const TempDir& dir) {
+         EXPECT_EQ(chmod((dir / "a.txt").c_str(), 0444), 0);
+         return Sjis(kBefore);
+       },
+       false},
       {"symbolic_link_swapped_in",
        [](const TempDir& dir) {
          WriteBytes(dir / "other.txt", Sjis(kBefore));
@@ -302,6 +310,84 @@ TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
   EXPECT_EQ(Attributes(path).count("security.capability"), 1u);
   EXPECT_FALSE(HasNewFile(dir.path()));
 }
+
+struct AnotherUser {
+  std::string name;
+  unsigned folder_gid, folder_mode;  // the folder is user 1234's
+  unsigned uid, gid, mode;           // the script's
+  std::string refusal;               // "" when it is mended
+};
+
+void PrintTo(const AnotherUser& c, std::ostream* os) { *os << c.name; }
+
+// The run is user 65534 in its own group 65534 and the group 4242.
+std::vector<AnotherUser> AnotherUsers() {
+  return {
+      // A member of the script's group, in a folder the group may write.
+      {"other_users_script_in_a_shared_group", 4242, 0775, 1234, 4242, 0664,
+       "its owner and group cannot be kept"},
+      {"own_script_in_a_group_of_the_runs", 4242, 0775, 65534, 4242, 0664, ""},
+      {"own_script_in_a_group_not_the_runs", 4343, 0777, 65534, 4343, 0664,
+       "its owner and group cannot be kept"},
+      // A setgid folder gives the new file its group, which the run need not be in.
+      {"own_script_in_the_group_of_a_setgid_folder", 4343, 02777, 65534, 4343, 0664, ""},
+      {"script_the_run_may_not_write", 4242, 0777, 1234, 4242, 0644,
+       "the script cannot be written: permission denied"},
+      {"read_only_script", 4242, 0777, 65534, 4242, 0444, "the script is read-only"},
+  };
+}
+
+class MendAsAnotherUserTest : public testing::TestWithParam<AnotherUser> {};
+
+// A run that is not root may give a new file only its own user and a group
+// of its own: another user's script stays as it is, owner, bytes and all.
+TEST_P(MendAsAnotherUserTest, KeepsTheOwnerOrLeavesTheScript) {
+  const AnotherUser& c = GetParam();
+  if (OnWindowsLeg()) GTEST_SKIP() << "owners and groups are the native leg's";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the files other owners";
+  std::vector<std::string> wrapper = AsNobody();
+  if (wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+  wrapper.back() = "--groups=4242";  // in place of --clear-groups
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string folder = dir / "g";
+  const std::string path = folder + "/a.txt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chown(folder.c_str(), 1234, c.folder_gid), 0);
+  ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+  WriteBytes(path, Sjis(kBefore));
+  ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+  ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+  struct stat before;
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = wrapper;
+  options.tool_dir = NobodysToolDir();
+  RunResult result = RunScencheck(folder, {"--fix", "a.txt"}, options);
+  struct stat after;
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, c.uid);
+  EXPECT_EQ(after.st_gid, c.gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_FALSE(HasNewFile(folder));
+  if (c.refusal.empty()) {
+    EXPECT_EQ(result.console,
+              "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(ReadBytes(path), "#a\r\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
+  } else {
+    EXPECT_EQ(result.console, "a.txt: error: not mended: " + c.refusal + "\n" + FullWidthAt(1) +
+                                  MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, MendAsAnotherUserTest, testing::ValuesIn(AnotherUsers()),
+                         [](const testing::TestParamInfo<AnotherUser>& p) { return p.param.name; });
 
 // Lines of a script with one fault, on its first line, about size bytes.
 std::string ScriptOfSize(std::size_t size) {
