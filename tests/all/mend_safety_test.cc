@@ -389,6 +389,112 @@ TEST_P(MendAsAnotherUserTest, KeepsTheOwnerOrLeavesTheScript) {
 INSTANTIATE_TEST_SUITE_P(Owners, MendAsAnotherUserTest, testing::ValuesIn(AnotherUsers()),
                          [](const testing::TestParamInfo<AnotherUser>& p) { return p.param.name; });
 
+// The words that start the tool under strace with a fault or a delay
+// injected into renameat2 (strace's inject=renameat2:...), or none when
+// strace cannot trace here.
+std::vector<std::string> RenameExchangeInjected(const std::string& injection) {
+  static const bool traces = std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
+  if (!traces) return {};
+  return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=renameat2:" + injection};
+}
+
+RunOptions UnderStrace(const std::vector<std::string>& wrapper) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = wrapper;
+  return options;
+}
+
+// On Linux the script and the new file change places in one step.
+TEST(MendExchange, ExchangesTheNewFileAndTheScript) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the exchange is Linux's";
+  if (RenameExchangeInjected("retval=0").empty()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  RunResult result = RunScencheck(
+      dir.path(), {"--fix", "a.txt"},
+      UnderStrace({"strace", "-f", "-qq", "-o", dir / "trace", "-e", "trace=rename,renameat,renameat2"}));
+  EXPECT_EQ(result.status, 0) << result.console;
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
+  const std::string trace = ReadBytes(dir / "trace");
+  EXPECT_NE(trace.find("RENAME_EXCHANGE"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("rename("), std::string::npos) << trace;
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"a.txt", "a_check.txt", "trace"}));
+}
+
+struct Refused {
+  std::string name;
+  std::string injection;
+  std::string first_line;  // "" when the script is mended all the same
+};
+
+void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
+
+class ExchangeRefusedTest : public testing::TestWithParam<Refused> {};
+
+// Where the file system takes no exchange the mend renames as elsewhere;
+// an exchange that fails otherwise leaves the script as it is.
+TEST_P(ExchangeRefusedTest, RenamesOrLeavesTheScript) {
+  const Refused& r = GetParam();
+  if (OnWindowsLeg()) GTEST_SKIP() << "the exchange is Linux's";
+  std::vector<std::string> wrapper = RenameExchangeInjected(r.injection);
+  if (wrapper.empty()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, UnderStrace(wrapper));
+  if (r.first_line.empty()) {
+    EXPECT_EQ(result.console,
+              "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
+  } else {
+    EXPECT_EQ(result.console, r.first_line + FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), Sjis(kBefore));
+  }
+  EXPECT_FALSE(HasNewFile(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ExchangeRefusedTest,
+    testing::Values(Refused{"not_supported_by_the_file_system", "error=EINVAL", ""},
+                    Refused{"no_such_call", "error=ENOSYS", ""},
+                    Refused{"input_output_error", "error=EIO",
+                            "a.txt: error: not mended: cannot put the mended script in its place: "
+                            "Input/output error\n"}),
+    [](const testing::TestParamInfo<Refused>& p) { return p.param.name; });
+
+// A save renamed over the script after the last look and before the
+// exchange (held there by strace) is found set aside, and put back.
+TEST(MendExchange, SaveJustBeforeTheExchangeIsPutBack) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the exchange is Linux's";
+  std::vector<std::string> wrapper = RenameExchangeInjected("delay_enter=1500000:when=1");
+  if (wrapper.empty()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  ASSERT_EQ(chmod((dir / "a.txt").c_str(), 0640), 0);
+  HeldMend hold(dir);
+  ToolRun run(dir.path(), {"--fix", "a.txt"}, UnderStrace(wrapper));
+  ASSERT_TRUE(hold.WaitUntilHeld());
+  hold.LetGo();
+  // The new file takes the script's mode as it is finished, a moment before
+  // the last look; the exchange waits a second and a half after it.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& name : Entries(dir.path())) {
+      struct stat st;
+      if (IsNewFile(name) && stat((dir / name).c_str(), &st) == 0 && (st.st_mode & 0777) == 0640) return true;
+    }
+    return false;
+  }));
+  usleep(300000);
+  const std::string saved = Sjis("＃b\r\n");
+  WriteBytes(dir / "a.new", saved);
+  ASSERT_EQ(rename((dir / "a.new").c_str(), (dir / "a.txt").c_str()), 0);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.console, "a.txt: error: not mended: the script changed while it was being mended\n" +
+                                FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
+  EXPECT_FALSE(HasNewFile(dir.path()));
+}
+
 // Lines of a script with one fault, on its first line, about size bytes.
 std::string ScriptOfSize(std::size_t size) {
   std::string bytes = Sjis(kBefore);
