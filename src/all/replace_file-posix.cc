@@ -302,6 +302,9 @@ bool StillAsRead(const std::string& path, const std::string& stamp) {
   return lstat(path.c_str(), &st) == 0 && Stamp(st) == stamp;
 }
 
+enum class Swap { kDone, kScriptChanged, kUnsupported, kFailed };
+
+#if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
 // Blocks SIGINT and SIGTERM on this thread while it lives, so that the
 // sweep runs on another thread and waits for this one's step to end.
 class SignalsHeld {
@@ -321,9 +324,6 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-enum class Swap { kDone, kScriptChanged, kUnsupported, kFailed };
-
-#if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
 int ExchangeNames(const std::string& a, const std::string& b) {
   return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE));
 }

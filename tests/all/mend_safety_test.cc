@@ -401,7 +401,11 @@ std::vector<std::string> RenameExchangeInjected(const std::string& injection) {
 RunOptions UnderStrace(const std::vector<std::string>& wrapper) {
   RunOptions options;
   options.program = "scencheck-all";
-  options.wrapper = wrapper;
+  // The leak check at exit does not work under a tracer, and fails the run.
+  if (UnderAddressSanitizer()) {
+    options.wrapper = {"env", "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1"};
+  }
+  options.wrapper.insert(options.wrapper.end(), wrapper.begin(), wrapper.end());
   return options;
 }
 
