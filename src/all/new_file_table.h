@@ -50,8 +50,9 @@ class NewFileTable {
     }
   }
 
-  // Around the making of a new file whose path is in the table: false when
-  // the run is ending, and no file may be made.
+  // Around the making of a new file whose path is in the table, or a step
+  // that changes what the path holds (an exchange with the script): false
+  // when the run is ending, and no such step may begin.
   bool BeginMaking() {
     making_.fetch_add(1);
     if (!stopping_.load()) return true;

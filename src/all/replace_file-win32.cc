@@ -27,29 +27,23 @@ void RemoveNewFilesOnEnd() {
   new_files.Sweep([](const wchar_t* path) { (void)DeleteFileW(path); }, [] { Sleep(1); });
 }
 
-std::string ReplaceRefusal(const std::string& path, RefusalKind* kind) {
+Refusal ReplaceRefusal(const std::string& path) {
   std::wstring wide = Wide(path);
-  *kind = RefusalKind::kSystem;
   DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Reason(GetLastError());
-  *kind = RefusalKind::kLink;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {RefusalKind::kUnknown, Reason(GetLastError())};
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    return Text(Msg::kSymbolicLink);
+    return {RefusalKind::kLink, Text(Msg::kSymbolicLink)};
   }
-  *kind = RefusalKind::kWriteAccess;
-  if (attributes & FILE_ATTRIBUTE_READONLY) return Text(Msg::kReadOnly);
-  *kind = RefusalKind::kSystem;
+  if (attributes & FILE_ATTRIBUTE_READONLY) return {RefusalKind::kNoWriteAccess, Text(Msg::kReadOnly)};
   HANDLE file = OpenForFacts(wide);
-  if (file == INVALID_HANDLE_VALUE) return Reason(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return {RefusalKind::kUnknown, Reason(GetLastError())};
   BY_HANDLE_FILE_INFORMATION info;
   BOOL known = GetFileInformationByHandle(file, &info);
   (void)CloseHandle(file);
-  *kind = RefusalKind::kLink;
   if (known && info.nNumberOfLinks > 1) {
-    return Say(Msg::kHardLinks, {std::to_string(info.nNumberOfLinks)});
+    return {RefusalKind::kLink, Say(Msg::kHardLinks, {std::to_string(info.nNumberOfLinks)})};
   }
-  *kind = RefusalKind::kNone;
-  return "";
+  return {};
 }
 
 // A folder's read-only attribute does not stop a new file, and its ACL is
@@ -59,11 +53,13 @@ std::string FolderRefusal(const std::string& /*script*/) { return ""; }
 namespace {
 
 // The facts a stamp compares, in one string; the count of links too, since
-// a link made meanwhile would be split from the script.
+// a link made meanwhile would be split from the script, and the read-only
+// attribute, since ReplaceFileW would replace a script made read-only.
 std::string Stamp(const BY_HANDLE_FILE_INFORMATION& info) {
   const DWORD facts[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
                          info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime.dwHighDateTime,
-                         info.ftLastWriteTime.dwLowDateTime, info.nNumberOfLinks};
+                         info.ftLastWriteTime.dwLowDateTime, info.nNumberOfLinks,
+                         info.dwFileAttributes & FILE_ATTRIBUTE_READONLY};
   return std::string(reinterpret_cast<const char*>(facts), sizeof facts);
 }
 

@@ -8,23 +8,29 @@
 #include <cstddef>
 #include <string>
 
-// What stands in the way of a replace: a link, which no run may replace,
-// or the want of write access, which a --diff may look past.
-enum class RefusalKind { kNone, kLink, kWriteAccess, kSystem };
-
-// Why the script at a display path must not be replaced by a new file, or
-// "" when it may: a symbolic link or a file of several hard links (a new
-// file would stand in the link's place or split the links), or read-only.
-// *kind says which (kSystem: the script could not be looked at).
-std::string ReplaceRefusal(const std::string& path, RefusalKind* kind);
+// Why a script must not be replaced by a new file, by kind: kNoWriteAccess
+// for want of write access (read-only: no write bit or the read-only
+// attribute; or one the run may not write, with the system's reason);
+// kLink for a symbolic link or a file of several hard links (a new file
+// would stand in the link's place or split the links); kOwner for an owner
+// and group the new file cannot be given; kUnknown when the script cannot
+// be looked at (the system's reason).
+enum class RefusalKind { kNone, kNoWriteAccess, kLink, kOwner, kUnknown };
+struct Refusal {
+  RefusalKind kind = RefusalKind::kNone;
+  std::string text;  // "" for kNone
+};
+// Whether the script at a display path may be replaced, decided before any
+// new file is written; ReplaceWithNewFile has the final word.
+Refusal ReplaceRefusal(const std::string& path);
 // Why the script's folder would take no new file, as far as can be told
 // without making one (POSIX: its write and search permission, a read-only
 // file system), or "" when it would. For --diff, which makes no new file.
 std::string FolderRefusal(const std::string& script);
 
 // What a script is as opened: its identity (device and inode, or volume
-// serial number and file ID), size, modification time and count of links;
-// "" when unknown.
+// serial number and file ID), size, modification time, count of links and
+// mode (on Windows the read-only attribute); "" when unknown.
 std::string OpenedFileStamp(int handle);
 
 // A new file beside a script, to take its place once it is whole.
@@ -36,15 +42,18 @@ NewFile* CreateNewFile(const std::string& script, const std::string& stamp, std:
 // Writes all size bytes, unbuffered: the caller gathers them. false with
 // *reason set on failure.
 bool WriteNewFile(NewFile* file, const char* bytes, std::size_t size, std::string* reason);
-// kCannotKeep: the new file cannot keep what the script has (an extended
-// attribute the run may not set), and *reason says what.
+// kCannotKeep: the new file cannot keep what the script has (its owner and
+// group, its mode bits, an extended attribute the run may not set), and
+// *reason says what.
 enum class Replaced { kDone, kScriptChanged, kCannotKeep, kFailed };
-// Flushes the new file to disk and renames it over the script, keeping the
-// script's owner and group where that is allowed, then its permissions and
-// extended attributes, so that the script is at every moment either the old
-// one or the new one. Right before the rename the script's path must still
-// have the stamp: else kScriptChanged. Unless kDone the new file is removed
-// (and for kCannotKeep and kFailed *reason set). Frees file.
+// Gives the new file the script's owner and group, then its permissions and
+// extended attributes, flushes it to disk and puts it in the script's place,
+// so that the script is at every moment either the old one or the new one.
+// The script put aside must have the stamp (on Linux the two are exchanged
+// atomically and the one put aside is looked at, then exchanged back if it
+// is not the one read; elsewhere the path is looked at right before the
+// rename): else kScriptChanged. Unless kDone the new file is removed (and
+// for kCannotKeep and kFailed *reason set). Frees file.
 Replaced ReplaceWithNewFile(NewFile* file, std::string* reason);
 // Removes the new file; the script stays as it is. Frees file.
 void DropNewFile(NewFile* file);

@@ -96,17 +96,20 @@ void RefuseWhatMustStay(MendMode mode, Encoding verdict, ScriptTask* task) {
     mend.Refuse(MendRefusal::kNotShiftJis);
     return;
   }
-  RefusalKind kind = RefusalKind::kNone;
-  std::string refusal = ReplaceRefusal(task->item.path, &kind);
-  switch (kind) {
+  Refusal refusal = ReplaceRefusal(task->item.path);
+  switch (refusal.kind) {
     case RefusalKind::kNone: break;
-    case RefusalKind::kLink: mend.Refuse(MendRefusal::kLink, refusal); return;
-    case RefusalKind::kSystem: mend.Refuse(MendRefusal::kCannotKeep, refusal); return;
-    case RefusalKind::kWriteAccess:
+    case RefusalKind::kLink: mend.Refuse(MendRefusal::kLink, refusal.text); return;
+    case RefusalKind::kUnknown: mend.Refuse(MendRefusal::kCannotKeep, refusal.text); return;
+    // Another user's script, or one the run may not write: a diff needs
+    // neither.
+    case RefusalKind::kOwner:
+    case RefusalKind::kNoWriteAccess:
       if (mode == MendMode::kFix) {
-        mend.Refuse(MendRefusal::kNoWriteAccess, refusal);
+        mend.Refuse(refusal.kind == RefusalKind::kOwner ? MendRefusal::kCannotKeep : MendRefusal::kNoWriteAccess,
+                    refusal.text);
       } else {
-        NoteWriteAccess(refusal, &mend);
+        NoteWriteAccess(refusal.text, &mend);
       }
       return;
   }

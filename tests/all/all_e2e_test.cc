@@ -1172,10 +1172,13 @@ bool RunInFolderItMayNotWrite(const TempDir& dir, const std::vector<std::string>
   RunOptions options;
   options.program = "scencheck-all";
   if (geteuid() == 0) {
+    // Root writes into any folder: run as nobody, who may enter this one,
+    // on a script of nobody's own, whose owner a new file could keep.
     options.wrapper = AsNobody();
     if (options.wrapper.empty()) return false;
     options.tool_dir = NobodysToolDir();
     EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(chown((dir / "ro/a.txt").c_str(), 65534, 65534), 0);
   }
   *result = ToolRun(dir.path(), args, options).Finish();
   chmod((dir / "ro").c_str(), 0755);

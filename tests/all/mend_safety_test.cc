@@ -131,6 +131,14 @@ std::vector<Save> Saves() {
          return Sjis(kBefore);
        },
        false},
+      // Bytes, time and links as they were; only the mode says no more
+      // writes (under Wine, the read-only attribute).
+      {"made_read_only",
+       [](const TempDir& dir) {
+         EXPECT_EQ(chmod((dir / "a.txt").c_str(), 0444), 0);
+         return Sjis(kBefore);
+       },
+       false},
       {"symbolic_link_swapped_in",
        [](const TempDir& dir) {
          WriteBytes(dir / "other.txt", Sjis(kBefore));
@@ -335,6 +343,194 @@ TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
   EXPECT_EQ(Attributes(path).count("security.capability"), 1u);
+  EXPECT_FALSE(HasNewFile(dir.path()));
+}
+
+struct AnotherUser {
+  std::string name;
+  unsigned folder_gid, folder_mode;  // the folder is user 1234's
+  unsigned uid, gid, mode;           // the script's
+  std::string refusal;               // "" when it is mended
+};
+
+void PrintTo(const AnotherUser& c, std::ostream* os) { *os << c.name; }
+
+// The run is user 65534 in its own group 65534 and the group 4242.
+std::vector<AnotherUser> AnotherUsers() {
+  return {
+      // A member of the script's group, in a folder the group may write.
+      {"other_users_script_in_a_shared_group", 4242, 0775, 1234, 4242, 0664,
+       "its owner and group cannot be kept"},
+      {"own_script_in_a_group_of_the_runs", 4242, 0775, 65534, 4242, 0664, ""},
+      {"own_script_in_a_group_not_the_runs", 4343, 0777, 65534, 4343, 0664,
+       "its owner and group cannot be kept"},
+      // A setgid folder gives the new file its group, which the run need not be in.
+      {"own_script_in_the_group_of_a_setgid_folder", 4343, 02777, 65534, 4343, 0664, ""},
+      {"script_the_run_may_not_write", 4242, 0777, 1234, 4242, 0644,
+       "the script cannot be written: permission denied"},
+      {"read_only_script", 4242, 0777, 65534, 4242, 0444, "the script is read-only"},
+  };
+}
+
+class MendAsAnotherUserTest : public testing::TestWithParam<AnotherUser> {};
+
+// A run that is not root may give a new file only its own user and a group
+// of its own: another user's script stays as it is, owner, bytes and all.
+TEST_P(MendAsAnotherUserTest, KeepsTheOwnerOrLeavesTheScript) {
+  const AnotherUser& c = GetParam();
+  if (OnWindowsLeg()) GTEST_SKIP() << "owners and groups are the native leg's";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the files other owners";
+  std::vector<std::string> wrapper = AsNobody();
+  if (wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+  wrapper.back() = "--groups=4242";  // in place of --clear-groups
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string folder = dir / "g";
+  const std::string path = folder + "/a.txt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(chown(folder.c_str(), 1234, c.folder_gid), 0);
+  ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+  WriteBytes(path, Sjis(kBefore));
+  ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+  ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+  struct stat before;
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.wrapper = wrapper;
+  options.tool_dir = NobodysToolDir();
+  RunResult result = RunScencheck(folder, {"--fix", "a.txt"}, options);
+  struct stat after;
+  ASSERT_EQ(lstat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, c.uid);
+  EXPECT_EQ(after.st_gid, c.gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_FALSE(HasNewFile(folder));
+  if (c.refusal.empty()) {
+    EXPECT_EQ(result.console,
+              "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(ReadBytes(path), "#a\r\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
+  } else {
+    EXPECT_EQ(result.console, "a.txt: error: not mended: " + c.refusal + "\n" + FullWidthAt(1) +
+                                  MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, MendAsAnotherUserTest, testing::ValuesIn(AnotherUsers()),
+                         [](const testing::TestParamInfo<AnotherUser>& p) { return p.param.name; });
+
+// The words that start the tool under strace with a fault or a delay
+// injected into renameat2 (strace's inject=renameat2:...), or none when
+// strace cannot trace here.
+std::vector<std::string> RenameExchangeInjected(const std::string& injection) {
+  static const bool traces = std::system("strace -f -qq -o /dev/null true >/dev/null 2>&1") == 0;
+  if (!traces) return {};
+  return {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=renameat2:" + injection};
+}
+
+RunOptions UnderStrace(const std::vector<std::string>& wrapper) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  // The leak check at exit does not work under a tracer, and fails the run.
+  if (UnderAddressSanitizer()) {
+    options.wrapper = {"env", "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1"};
+  }
+  options.wrapper.insert(options.wrapper.end(), wrapper.begin(), wrapper.end());
+  return options;
+}
+
+// On Linux the script and the new file change places in one step.
+TEST(MendExchange, ExchangesTheNewFileAndTheScript) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the exchange is Linux's";
+  if (RenameExchangeInjected("retval=0").empty()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  RunResult result = RunScencheck(
+      dir.path(), {"--fix", "a.txt"},
+      UnderStrace({"strace", "-f", "-qq", "-o", dir / "trace", "-e", "trace=rename,renameat,renameat2"}));
+  EXPECT_EQ(result.status, 0) << result.console;
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
+  const std::string trace = ReadBytes(dir / "trace");
+  EXPECT_NE(trace.find("RENAME_EXCHANGE"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("rename("), std::string::npos) << trace;
+  EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"a.txt", "a_check.txt", "trace"}));
+}
+
+struct Refused {
+  std::string name;
+  std::string injection;
+  std::string first_line;  // "" when the script is mended all the same
+};
+
+void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
+
+class ExchangeRefusedTest : public testing::TestWithParam<Refused> {};
+
+// Where the file system takes no exchange the mend renames as elsewhere;
+// an exchange that fails otherwise leaves the script as it is.
+TEST_P(ExchangeRefusedTest, RenamesOrLeavesTheScript) {
+  const Refused& r = GetParam();
+  if (OnWindowsLeg()) GTEST_SKIP() << "the exchange is Linux's";
+  std::vector<std::string> wrapper = RenameExchangeInjected(r.injection);
+  if (wrapper.empty()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, UnderStrace(wrapper));
+  if (r.first_line.empty()) {
+    EXPECT_EQ(result.console,
+              "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
+  } else {
+    EXPECT_EQ(result.console, r.first_line + FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), Sjis(kBefore));
+  }
+  EXPECT_FALSE(HasNewFile(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ExchangeRefusedTest,
+    testing::Values(Refused{"not_supported_by_the_file_system", "error=EINVAL", ""},
+                    Refused{"no_such_call", "error=ENOSYS", ""},
+                    Refused{"input_output_error", "error=EIO",
+                            "a.txt: error: not mended: cannot put the mended script in its place: "
+                            "Input/output error\n"}),
+    [](const testing::TestParamInfo<Refused>& p) { return p.param.name; });
+
+// A save renamed over the script after the last look and before the
+// exchange (held there by strace) is found set aside, and put back.
+TEST(MendExchange, SaveJustBeforeTheExchangeIsPutBack) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the exchange is Linux's";
+  std::vector<std::string> wrapper = RenameExchangeInjected("delay_enter=1500000:when=1");
+  if (wrapper.empty()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  WriteBytes(dir / "a.txt", Sjis(kBefore));
+  ASSERT_EQ(chmod((dir / "a.txt").c_str(), 0640), 0);
+  HeldMend hold(dir);
+  ToolRun run(dir.path(), {"--fix", "a.txt"}, UnderStrace(wrapper));
+  ASSERT_TRUE(hold.WaitUntilHeld());
+  hold.LetGo();
+  // The new file takes the script's mode as it is finished, a moment before
+  // the last look; the exchange waits a second and a half after it.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const std::string& name : Entries(dir.path())) {
+      struct stat st;
+      if (IsNewFile(name) && stat((dir / name).c_str(), &st) == 0 && (st.st_mode & 0777) == 0640) return true;
+    }
+    return false;
+  }));
+  usleep(300000);
+  const std::string saved = Sjis("＃b\r\n");
+  WriteBytes(dir / "a.new", saved);
+  ASSERT_EQ(rename((dir / "a.new").c_str(), (dir / "a.txt").c_str()), 0);
+  RunResult result = run.Finish();
+  EXPECT_EQ(result.console, "a.txt: error: not mended: the script changed while it was being mended\n" +
+                                FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
   EXPECT_FALSE(HasNewFile(dir.path()));
 }
 
