@@ -3,6 +3,7 @@
 #include "files.h"
 #include "platform.h"
 #include "replace_file.h"
+#include "system_reason.h"
 #include "text.h"
 #include "diff_hunks.h"
 
@@ -17,11 +18,18 @@ struct HashedInput {
   unsigned long long offset = 0;  // of the next read
   ByteHash hash;                  // of the bytes before hash.size()
   EncodingCheck* encoding = nullptr;
+  int read_error = 0;  // the platform's code of a read that failed
 };
+
+// The system's reason for the read that failed, "" when it gave none.
+std::string ReadErrorReason(const HashedInput& in) {
+  return in.read_error > 0 ? SystemReason(in.read_error) : std::string();
+}
 
 long ReadHandle(void* source, char* buffer, std::size_t size) {
   auto* in = static_cast<HashedInput*>(source);
   long got = ReadInput(in->handle, buffer, size);
+  if (got < 0) in->read_error = LastPlatformError();
   if (got <= 0) return got;
   unsigned long long end = in->offset + static_cast<unsigned long long>(got);
   if (in->offset <= in->hash.size() && end > in->hash.size()) {
@@ -149,7 +157,7 @@ void ReplaceScript(const MendSource& source, HashedInput* in, const std::string&
     if (sink.failed()) {
       mend.Refuse(MendRefusal::kCannotWriteNewFile, sink.reason());
     } else {
-      mend.Refuse(MendRefusal::kReadError);
+      mend.Refuse(MendRefusal::kReadError, ReadErrorReason(*in));
     }
     return;
   }
@@ -180,14 +188,14 @@ void MendScript(MendMode mode, ScriptTask* task) {
   MendSource source{ReadHandle, SkipHandle, &in};
   mend.tried = true;
   if (!PlanMend(source, &mend.plan)) {
-    mend.Refuse(MendRefusal::kReadError);
+    mend.Refuse(MendRefusal::kReadError, ReadErrorReason(in));
   } else if (mend.plan.Changes()) {
     // Read to the end (a plan may stop at a 0x1A), the hash and the verdict
     // are of one reading, the one the mend is made from.
     if (HashToEnd(&in)) {
       RefuseWhatMustStay(mode, FinishEncodingCheck(&encoding), task);
     } else {
-      mend.Refuse(MendRefusal::kReadError);
+      mend.Refuse(MendRefusal::kReadError, ReadErrorReason(in));
     }
   }
   in.encoding = nullptr;
@@ -199,7 +207,7 @@ void MendScript(MendMode mode, ScriptTask* task) {
     ReplaceScript(source, &in, stamp, task);
     return;
   }
-  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.Refuse(MendRefusal::kReadError);
+  if (!FindDiffHunks(source, mend.plan, &mend.diff)) mend.Refuse(MendRefusal::kReadError, ReadErrorReason(in));
   CloseInput(input);
 }
 

@@ -198,7 +198,7 @@ std::string NotCheckedReason(const WalkItem& item) {
 std::string RefusalReason(MendRefusal refusal, const std::string& reason) {
   switch (refusal) {
     case MendRefusal::kNone: break;
-    case MendRefusal::kReadError: return Text(Msg::kReadError);
+    case MendRefusal::kReadError: return reason.empty() ? Text(Msg::kReadError) : Say(Msg::kReadErrorBecause, {reason});
     case MendRefusal::kNotShiftJis: return Text(Msg::kNotSavedShiftJis);
     case MendRefusal::kLink:
     case MendRefusal::kNoWriteAccess:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "script_mend.h"
 #include "task_records.h"
 #include "test_util.h"
 
@@ -92,6 +93,12 @@ TEST(CheckScript, FailuresAsTheirReasons) {
   ScriptTask unreadable = TaskOf("/proc/self/mem");
   CheckScript(CheckReport::kNone, &unreadable);
   EXPECT_EQ(FailureReason(unreadable), "read error: Input/output error");
+  // The mend's own read says the same.
+  for (MendMode mode : {MendMode::kFix, MendMode::kDiff}) {
+    ScriptTask mended = TaskOf("/proc/self/mem");
+    MendScript(mode, &mended);
+    EXPECT_EQ(RefusalReason(mended.mend.refused, mended.mend.reason), "read error: Input/output error");
+  }
 }
 
 // A report that cannot be made loses the entries, not the check: every

@@ -198,7 +198,7 @@ TEST(TaskRecords, RefusedMendsInTheirWords) {
     std::string reason;
     bool by_design;
   } cases[] = {
-      {MendRefusal::kReadError, Text(Msg::kReadError), false},
+      {MendRefusal::kReadError, Say(Msg::kReadErrorBecause, {"sys"}), false},
       {MendRefusal::kNotShiftJis, Text(Msg::kNotSavedShiftJis), true},
       {MendRefusal::kLink, "sys", true},
       {MendRefusal::kNoWriteAccess, "sys", false},
