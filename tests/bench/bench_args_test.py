@@ -19,8 +19,11 @@ CASES = [
     ("run_bench.py", ["--no-such-option"]),
     ("lsp_bench.py", ["--size-mb", "x"]),
     ("lsp_bench.py", ["--server", os.path.join(bench, "no-such-server")]),
-    ("race_mend.py", ["--trials", "0"]),
-    ("race_mend.py", ["--program", os.path.join(bench, "no-such-program")]),
+    ("race_stale_verdict.py", ["--trials", "0"]),
+    ("race_stale_verdict.py", ["--program", os.path.join(bench, "no-such-program")]),
+    ("race_rename_window.py", []),
+    ("race_rename_window.py", [os.path.join(bench, "no-such-program")]),
+    ("race_rename_window.py", ["/bin/true", "--trials", "0"]),
 ]
 
 failures = []

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Counts the in-place saves a mend loses, on this machine; not run in CI.
 
-  mend_race.py SCENCHECK_ALL [--trials N] [--size BYTES] [--spread MS] [--seed S]
+  race_rename_window.py SCENCHECK_ALL [--trials N] [--size BYTES] [--spread MS] [--seed S]
                [--workdir DIR]
 
 Each trial writes a script of SIZE bytes (default 1 MB) with one fault, starts
@@ -82,15 +82,24 @@ def trial(exe, folder, delay, old, new):
     return "other"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("exe")
-    parser.add_argument("--trials", type=int, default=600)
-    parser.add_argument("--size", type=int, default=1 << 20)
-    parser.add_argument("--spread", type=float, default=12.0)
-    parser.add_argument("--seed", type=int, default=23)
-    parser.add_argument("--workdir", default=None)
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("exe", help="the scencheck-all to run")
+    parser.add_argument("--trials", type=int, default=600, help="saves (default 600)")
+    parser.add_argument("--size", type=int, default=1 << 20, help="the script's bytes (default 1 MB)")
+    parser.add_argument("--spread", type=float, default=12.0, help="milliseconds the saves spread over (default 12)")
+    parser.add_argument("--seed", type=int, default=23, help="of the moments drawn (default 23)")
+    parser.add_argument("--workdir", default=None, help="where the scratch folder goes")
     args = parser.parse_args()
+    if args.trials < 1 or args.size < 1 or not args.spread > 0:
+        parser.error("--trials, --size and --spread must be more than 0")
+    if not os.access(args.exe, os.X_OK) or os.path.isdir(args.exe):
+        parser.error(f"no such program: {args.exe}")
+    return args
+
+
+def main():
+    args = parse_args()
     rng = random.Random(args.seed)
     old = script(args.size, b"old")
     new = script(args.size, b"new")

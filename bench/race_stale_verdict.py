@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Races an author's save against scencheck-all --fix, and counts what came of it.
 
-  race_mend.py [--program SCENCHECK_ALL] [--trials N] [--size-mb N] [--seed N] [--work DIR]
+  race_stale_verdict.py [--program SCENCHECK_ALL] [--trials N] [--size-mb N] [--seed N] [--work DIR]
 
 A realistic Shift-JIS script of SIZE_MB (default 10) with faults is mended
 by `scencheck-all --fix --no-reports a.txt`; at a random moment of the run
@@ -103,7 +103,7 @@ class Texts:
         self.mended = read(self.script)
         self.span = statistics.median(times)
         if self.mended == self.before:
-            sys.exit("race_mend.py: the mend changed nothing: no race to run")
+            sys.exit("race_stale_verdict.py: the mend changed nothing: no race to run")
 
 
 def outcome(texts, now, out, status):
