@@ -95,6 +95,7 @@ def parse_args():
         parser.error("--trials, --size and --spread must be more than 0")
     if not os.access(args.exe, os.X_OK) or os.path.isdir(args.exe):
         parser.error(f"no such program: {args.exe}")
+    args.exe = os.path.abspath(args.exe)  # the runs start in the scratch folder
     return args
 
 
