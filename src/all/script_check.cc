@@ -46,6 +46,9 @@ ThreadCheck& CheckOfThisThread() {
   return own;
 }
 
+// The reader of a script that could not be opened.
+long ReadNothing(void* /*source*/, char* /*buffer*/, std::size_t /*size*/) { return -1; }
+
 void KeepOutcome(const ScenarioCheck& check, ScriptTask* task) {
   task->failure = check.Failure();
   task->entries_lost = check.EntriesLost();
@@ -80,10 +83,12 @@ void CheckScript(CheckReport report, ScriptTask* task) {
     // a script, so no report either.
     LeaveOutNotRegular(reason, task);
   } else if (report == CheckReport::kWrite) {
-    // scencheck's own open fails too, once its report is begun: so the
-    // report says what scencheck's says.
-    own.check.Run(shown.c_str(), report);
+    // The report says what scencheck's says of a script it cannot open:
+    // begun, and no more. The check is not let open the path itself: what
+    // stands there by now may be a FIFO or a device.
+    own.check.Run(shown.c_str(), report, ReadNothing, nullptr);
     KeepOutcome(own.check, task);
+    if (task->failure == CheckFailure::kReadError) task->failure = CheckFailure::kCannotOpen;
   } else {
     task->failure = CheckFailure::kCannotOpen;
   }

@@ -467,6 +467,31 @@ TEST(AllEndToEnd, FolderThatTakesNoReport) {
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
+// A script that cannot be opened gets the report scencheck writes of it,
+// its first entry alone, though the check never opens the path itself.
+TEST(AllEndToEnd, ReportOfAScriptThatCannotBeOpened) {
+  RunOptions options;
+  if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
+  if (geteuid() == 0) {
+    // Root reads any file: run as nobody.
+    options.wrapper = AsNobody();
+    if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
+    options.tool_dir = NobodysToolDir();
+  }
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  MakeFiles(dir, {{"c.txt", "#a\r\n"}});
+  ASSERT_EQ(chmod((dir / "c.txt").c_str(), 0), 0);
+  RunResult all = RunScencheckAll(dir.path(), {"c.txt"}, options);
+  const std::string from_all = ReadBytes(dir / "c_check.txt");
+  RunResult one = RunScencheck(dir.path(), {"c.txt"}, options);
+  EXPECT_EQ(all.console, "c.txt: error: not checked: cannot be opened: permission denied\n" + SummaryLine(0, 0, 0, 1));
+  EXPECT_EQ(all.status, 2);
+  EXPECT_NE(one.status, 0);
+  EXPECT_FALSE(from_all.empty());
+  EXPECT_EQ(from_all, ReadBytes(dir / "c_check.txt"));
+}
+
 // A report that grows past the file-size limit part way: the entries that
 // went in stay whole, every finding is listed, and the line says why.
 TEST(AllEndToEnd, ReportPastTheFileSizeLimit) {
