@@ -420,6 +420,15 @@ TEST(AllEndToEnd, ChecksThatFail) {
   EXPECT_EQ(result.status, 2);
 }
 
+// Root passes every permission check, so that a test of one runs as
+// nobody when the suite is root; false when that cannot be done.
+bool AsNobodyWhenRoot(RunOptions* options) {
+  if (geteuid() != 0) return true;
+  options->wrapper = AsNobody();
+  options->tool_dir = NobodysToolDir();
+  return !options->wrapper.empty();
+}
+
 // A folder the run may read but not write: each script is checked and its
 // findings listed all the same, and a line names its report and the
 // system's reason, with the way to check without reports; an unreadable
@@ -427,12 +436,8 @@ TEST(AllEndToEnd, ChecksThatFail) {
 TEST(AllEndToEnd, FolderThatTakesNoReport) {
   RunOptions options;
   if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
-  if (geteuid() == 0) {
-    // Root writes into any folder: run as nobody, who may enter this one.
-    options.wrapper = AsNobody();
-    if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
-    options.tool_dir = NobodysToolDir();
-  }
+  // Root writes into any folder: run as nobody, who may enter this one.
+  if (!AsNobodyWhenRoot(&options)) GTEST_SKIP() << WhyNotAsNobody();
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   MakeFiles(dir, {{"g/a.txt", Sjis("＃a\r\n\r\n#b\r\n")}, {"g/b.txt", "#a\r\n"}, {"g/c.txt", "#a\r\n"}});
@@ -472,12 +477,8 @@ TEST(AllEndToEnd, FolderThatTakesNoReport) {
 TEST(AllEndToEnd, ReportOfAScriptThatCannotBeOpened) {
   RunOptions options;
   if (OnWindowsLeg()) GTEST_SKIP() << "permission bits are the native leg's";
-  if (geteuid() == 0) {
-    // Root reads any file: run as nobody.
-    options.wrapper = AsNobody();
-    if (options.wrapper.empty()) GTEST_SKIP() << WhyNotAsNobody();
-    options.tool_dir = NobodysToolDir();
-  }
+  // Root reads any file: run as nobody.
+  if (!AsNobodyWhenRoot(&options)) GTEST_SKIP() << WhyNotAsNobody();
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   MakeFiles(dir, {{"c.txt", "#a\r\n"}});
@@ -1199,9 +1200,7 @@ bool RunInFolderItMayNotWrite(const TempDir& dir, const std::vector<std::string>
   if (geteuid() == 0) {
     // Root writes into any folder: run as nobody, who may enter this one,
     // on a script of nobody's own, whose owner a new file could keep.
-    options.wrapper = AsNobody();
-    if (options.wrapper.empty()) return false;
-    options.tool_dir = NobodysToolDir();
+    if (!AsNobodyWhenRoot(&options)) return false;
     EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
     EXPECT_EQ(chown((dir / "ro/a.txt").c_str(), 65534, 65534), 0);
   }
