@@ -443,6 +443,14 @@ std::string SummaryLine(int checked, int with_findings, int findings, int not_ch
          std::to_string(not_checked) + " not checked\n";
 }
 
+std::string FullWidthLine(const std::string& path) {
+  return path + ":1: error: '＃' コマンド命令が全角になっています\n";
+}
+
+std::string WalkJoined(const std::string& folder, const std::string& name) {
+  return folder + (OnWindowsLeg() ? "\\" : "/") + name;
+}
+
 void MakeFiles(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [name, bytes] : files) {
     std::string host = dir / HostName(name);

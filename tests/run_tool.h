@@ -194,6 +194,10 @@ const std::string& WhyNotAsNobody();
 
 // scencheck-all's last line for these counts.
 std::string SummaryLine(int checked, int with_findings, int findings, int not_checked);
+// scencheck-all's line for a full-width '＃' at the start of line 1 of path.
+std::string FullWidthLine(const std::string& path);
+// A folder and a name in it, as the walk on the leg under test joins them.
+std::string WalkJoined(const std::string& folder, const std::string& name);
 
 // Makes each file, UTF-8 name and raw bytes, in dir, with the folders its
 // name holds.

@@ -27,8 +27,6 @@ constexpr int kScripts = 20000;
 
 const std::string kOutOfMemory = "scencheck-all: out of memory: the run ends here\n";
 
-std::string FaultLine(const std::string& path) { return path + ":1: error: '＃' コマンド命令が全角になっています\n"; }
-
 // Under the limit, with the stack limit pinned to the usual 8 MiB, so that
 // each thread's stack costs what it does on most systems.
 RunResult RunLimited(const TempDir& dir, long limit, std::vector<std::string> args) {
@@ -99,7 +97,7 @@ TEST_F(MemoryLimit, MemoryThatRunsOutEndsTheRunWithALine) {
     std::string label = jobs.empty() ? "default jobs" : jobs[1];
     EXPECT_EQ(result.status, 2) << label;
     EXPECT_EQ(result.errors, kOutOfMemory) << label;
-    EXPECT_EQ(result.console, FaultLine("a/1.txt") + FaultLine("a/2.txt") + FaultLine("a/3.txt")) << label;
+    EXPECT_EQ(result.console, FullWidthLine("a/1.txt") + FullWidthLine("a/2.txt") + FullWidthLine("a/3.txt")) << label;
   }
 }
 
@@ -110,7 +108,7 @@ TEST_F(MemoryLimit, ThreadsTheRoomDoesNotHoldAreDoneWithout) {
   RunResult result = RunLimited(dir_, own_ + 84 * kMiB, {"-j", "15", "a", "b"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(result.console, FaultLine("a/1.txt") + FaultLine("a/2.txt") + FaultLine("a/3.txt") +
+  EXPECT_EQ(result.console, FullWidthLine("a/1.txt") + FullWidthLine("a/2.txt") + FullWidthLine("a/3.txt") +
                                 SummaryLine(kScripts + 3, 3, 3, 0));
 }
 

@@ -21,14 +21,6 @@ namespace {
 
 const std::string kFault = "＃a\r\n";
 
-std::string FaultLine(const std::string& path) {
-  return path + ":1: error: '＃' コマンド命令が全角になっています\n";
-}
-
-std::string Joined(const std::string& folder, const std::string& name) {
-  return folder + (OnWindowsLeg() ? "\\" : "/") + name;
-}
-
 std::string NotRegular(const std::string& path) { return path + ": error: not checked: not a regular file\n"; }
 
 // The run's hook between the walk and the first open of a script: the open
@@ -96,14 +88,14 @@ TEST(AllOpen, NamesWindowsOpensAsDevices) {
                   {"g/nul.txt", Sjis(kFault)},
                   {"g/nul.log", Sjis(kFault)},
                   {"g/prn .txt", Sjis(kFault)}});
-  RunResult result = RunScencheckAll(dir.path(), {"g", Joined("g", "lpt1.txt")});
+  RunResult result = RunScencheckAll(dir.path(), {"g", WalkJoined("g", "lpt1.txt")});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors, "");
   if (!OnWindowsLeg()) {
-    EXPECT_NE(result.console.find(FaultLine("g/nul.txt")), std::string::npos) << result.console;
+    EXPECT_NE(result.console.find(FullWidthLine("g/nul.txt")), std::string::npos) << result.console;
     return;
   }
-  EXPECT_EQ(result.console, NotRegular("g\\Com1.txt") + FaultLine("g\\a.txt") + NotRegular("g\\aux.txt") +
+  EXPECT_EQ(result.console, NotRegular("g\\Com1.txt") + FullWidthLine("g\\a.txt") + NotRegular("g\\aux.txt") +
                                 NotRegular("g\\nul.txt") + NotRegular("g\\prn .txt") +
                                 "g\\lpt1.txt: error: not checked: not a regular file or folder\n" +
                                 SummaryLine(1, 1, 1, 5));
@@ -127,7 +119,7 @@ TEST(AllOutput, StandardOutputIntoAScriptLeavesItAsItIs) {
       {"named", {"s.txt"}, "s.txt", "scencheck-all: s.txt" + line, {}},
       {"fix", {"--fix", "s.txt"}, "s.txt", "scencheck-all: s.txt" + line, {}},
       {"diff", {"--diff", "s.txt"}, "s.txt", "s.txt: error" + line + SummaryLine(0, 0, 0, 1), {}},
-      {"in_a_folder", {"game"}, "game/log.txt", "scencheck-all: " + Joined("game", "log.txt") + line,
+      {"in_a_folder", {"game"}, "game/log.txt", "scencheck-all: " + WalkJoined("game", "log.txt") + line,
        {"game/a_check.txt"}},
   };
   for (const IntoScript& c : cases) {
@@ -157,7 +149,7 @@ TEST(AllOutput, ReaderGoneEndsTheChecksInFlight) {
   RunOptions options;
   options.out = Stdout::kFirstLine;
   RunResult result = RunScencheckAll(dir.path(), {"--no-reports", "--jobs", "2", "g"}, options);
-  EXPECT_EQ(result.console, FaultLine("g/a.txt"));
+  EXPECT_EQ(result.console, FullWidthLine("g/a.txt"));
   EXPECT_EQ(result.errors, "scencheck-all: cannot write the output\n");
   EXPECT_EQ(result.status, 2);
 }

@@ -19,15 +19,6 @@ namespace {
 
 const std::string kFault = "＃a\r\n";
 
-std::string FaultLine(const std::string& path) {
-  return path + ":1: error: '＃' コマンド命令が全角になっています\n";
-}
-
-// A folder and a name in it, as the walk on the leg under test joins them.
-std::string Joined(const std::string& folder, const std::string& name) {
-  return folder + (OnWindowsLeg() ? "\\" : "/") + name;
-}
-
 // scencheck-all as a user whom permission bits bind: this one, or user
 // 65534 when this is root, from copies that user may reach.
 RunResult RunAllBoundByPermissions(const TempDir& dir, const std::vector<std::string>& args) {
@@ -54,7 +45,7 @@ TEST(AllWalk, FoldersThatCannotBeReadOrSearched) {
   ASSERT_EQ(chmod((dir / "g/unsearchable").c_str(), 0755), 0);
   const std::string unreadable = ": error: not checked: cannot read the folder: permission denied\n";
   const std::string unsearchable = ": error: not checked: cannot search the folder: permission denied\n";
-  EXPECT_EQ(result.console, FaultLine("g/a.txt") + "g/locked" + unreadable + "g/unsearchable" + unsearchable +
+  EXPECT_EQ(result.console, FullWidthLine("g/a.txt") + "g/locked" + unreadable + "g/unsearchable" + unsearchable +
                                 "g/unsearchable" + unsearchable + "g/locked/" + unreadable +
                                 "g/unsearchable/c.txt: error: not checked: permission denied\n" +
                                 SummaryLine(1, 1, 1, 5));
@@ -73,11 +64,11 @@ TEST(AllWalk, PathPastTheSystemsLimit) {
   RunResult result = RunScencheckAll(dir.path(), {tree.top()});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors, "");
-  std::string checked = FaultLine(Joined(tree.top(), "a.txt"));
+  std::string checked = FullWidthLine(WalkJoined(tree.top(), "a.txt"));
   std::string summary = SummaryLine(1, 1, 1, 1);
   if (OnWindowsLeg()) {
     // Wine gives up on a folder further up, with a reason of its own.
-    EXPECT_EQ(result.console.rfind(checked + Joined(tree.top(), ""), 0), 0u) << result.console;
+    EXPECT_EQ(result.console.rfind(checked + WalkJoined(tree.top(), ""), 0), 0u) << result.console;
     EXPECT_NE(result.console.find(": error: not checked: cannot read the folder: "), std::string::npos);
     EXPECT_EQ(result.console.substr(result.console.size() - summary.size()), summary);
     return;
@@ -96,8 +87,8 @@ TEST(AllWalk, LinksInFoldersAreNotFollowed) {
   ASSERT_EQ(symlink("../common/op.txt", (dir / "g/ch1/op.txt").c_str()), 0);
   // Named, a link is checked under its own name, beside its file.
   RunResult result = RunScencheckAll(dir.path(), {"g", "g/a_alias.txt"});
-  EXPECT_EQ(result.console, FaultLine("g/common/op.txt") + FaultLine("g/ev01.txt") +
-                                FaultLine("g/a_alias.txt") + SummaryLine(3, 3, 3, 0));
+  EXPECT_EQ(result.console, FullWidthLine("g/common/op.txt") + FullWidthLine("g/ev01.txt") +
+                                FullWidthLine("g/a_alias.txt") + SummaryLine(3, 3, 3, 0));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"a_alias.txt", "a_alias_check.txt", "ch1", "common",
                                                        "ev01.txt", "ev01_check.txt"}));
@@ -127,17 +118,17 @@ struct NamesCase {
 
 std::string WithSeparators(const std::string& text) {
   std::string out;
-  for (char c : text) out += c == '|' ? Joined("", "") : std::string(1, c);
+  for (char c : text) out += c == '|' ? WalkJoined("", "") : std::string(1, c);
   return out;
 }
 
 // dir/a.txt and dir/b.txt are two hard links of one file; link -> dir.
 TEST(AllWalk, EachNameOfAScriptIsCheckedOnce) {
-  const std::string two = FaultLine("dir|a.txt") + FaultLine("dir|b.txt") + SummaryLine(2, 2, 2, 0);
+  const std::string two = FullWidthLine("dir|a.txt") + FullWidthLine("dir|b.txt") + SummaryLine(2, 2, 2, 0);
   const NamesCase cases[] = {
       {"folder_and_its_script", {"dir", "dir/a.txt", "./dir/a.txt", "dir/"}, two, 1},
       {"hard_links_named", {"dir/a.txt", "dir/b.txt", "dir/a.txt"},
-       FaultLine("dir/a.txt") + FaultLine("dir/b.txt") + SummaryLine(2, 2, 2, 0), 1},
+       FullWidthLine("dir/a.txt") + FullWidthLine("dir/b.txt") + SummaryLine(2, 2, 2, 0), 1},
       {"through_a_link_to_the_folder", {"dir", "link/a.txt"}, two, 1, "native"},
       {"in_other_letter_case", {"dir", "DIR\\A.TXT", "Dir\\B.txt"}, two, 1, "windows"},
   };
