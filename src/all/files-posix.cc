@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -132,21 +131,13 @@ int Refuse(int fd, const char* refusal, int answer, std::string* reason) {
   return answer;
 }
 
-void PauseBriefly() {
-  struct timespec pause = {0, 1000000};
-  (void)nanosleep(&pause, nullptr);
-}
-
 }  // namespace
 
 void TestHoldOpen() {
   static std::atomic<bool> held{false};
   const char* flag = std::getenv("SCENCHECK_ALL_TEST_HOLD_OPEN");
   if (flag == nullptr || *flag == '\0' || held.exchange(true)) return;
-  int fd = open(flag, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd >= 0) (void)close(fd);
-  // Bounded, so that a test that never lets go fails instead of hanging.
-  for (int waited = 0; waited < 120000 && access(flag, F_OK) == 0; ++waited) PauseBriefly();
+  os::HoldUntilRemoved(flag);
 }
 
 int OpenDisplayPath(const std::string& path, std::string* reason) {

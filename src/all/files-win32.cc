@@ -192,13 +192,7 @@ void TestHoldOpen() {
   static std::atomic<bool> held{false};
   const wchar_t* flag = _wgetenv(L"SCENCHECK_ALL_TEST_HOLD_OPEN");
   if (flag == nullptr || *flag == L'\0' || held.exchange(true)) return;
-  HANDLE file = CreateFileW(flag, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) (void)CloseHandle(file);
-  // Bounded, so that a test that never lets go fails instead of hanging.
-  for (int waited = 0; waited < 120000 && GetFileAttributesW(flag) != INVALID_FILE_ATTRIBUTES; ++waited) {
-    Sleep(1);
-  }
+  os::HoldUntilRemoved(flag);
 }
 
 int OpenDisplayPath(const std::string& path, std::string* reason) {

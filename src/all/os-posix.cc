@@ -1,6 +1,9 @@
 #include "os-posix.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -40,5 +43,16 @@ std::string FolderOf(const std::string& path) {
 }
 
 int WriteAll(int fd, const char* bytes, std::size_t size) { return WriteOutput(fd, bytes, size); }
+
+void PauseBriefly() {
+  struct timespec pause = {0, 1000000};
+  (void)nanosleep(&pause, nullptr);
+}
+
+void HoldUntilRemoved(const char* flag) {
+  int fd = open(flag, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) (void)close(fd);
+  for (int waited = 0; waited < 120000 && access(flag, F_OK) == 0; ++waited) PauseBriefly();
+}
 
 }  // namespace os

@@ -23,6 +23,14 @@ std::string FolderOf(const std::string& path);
 // core's writes do. 1 on success, 0 when not everything was written.
 int WriteAll(int fd, const char* bytes, std::size_t size);
 
+// A millisecond's wait.
+void PauseBriefly();
+
+// A test hook's wait: makes the file at flag and waits until the test
+// removes it, two minutes at most, so that a test that never lets go
+// fails instead of hanging.
+void HoldUntilRemoved(const char* flag);
+
 }  // namespace os
 
 #endif  // SCENCHECK_ALL_OS_POSIX_H_

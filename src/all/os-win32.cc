@@ -41,4 +41,13 @@ HANDLE OpenForFacts(const std::wstring& path) {
                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+void HoldUntilRemoved(const wchar_t* flag) {
+  HANDLE file = CreateFileW(flag, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) (void)CloseHandle(file);
+  for (int waited = 0; waited < 120000 && GetFileAttributesW(flag) != INVALID_FILE_ATTRIBUTES; ++waited) {
+    Sleep(1);
+  }
+}
+
 }  // namespace os

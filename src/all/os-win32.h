@@ -19,6 +19,11 @@ std::string Identity(HANDLE file);
 // A handle for the facts of a file or folder, which locks out no one.
 HANDLE OpenForFacts(const std::wstring& path);
 
+// A test hook's wait: makes the file at flag and waits until the test
+// removes it, two minutes at most, so that a test that never lets go
+// fails instead of hanging.
+void HoldUntilRemoved(const wchar_t* flag);
+
 }  // namespace os
 
 #endif  // SCENCHECK_ALL_OS_WIN32_H_

@@ -11,7 +11,6 @@
 #endif
 #include <sys/types.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "os-posix.h"
 
 using os::FolderOf;
+using os::PauseBriefly;
 using os::Identity;
 using os::Reason;
 using os::WriteAll;
@@ -33,11 +33,6 @@ namespace {
 
 // One slot a job; a path longer than PATH_MAX is not opened anyway.
 NewFileTable<char, 1024, 4096> new_files;
-
-void PauseBriefly() {
-  struct timespec pause = {0, 1000000};
-  (void)nanosleep(&pause, nullptr);
-}
 
 }  // namespace
 
@@ -438,8 +433,5 @@ void DropNewFile(NewFile* file) { RemoveNewFile(file); }
 void TestHoldMend() {
   const char* flag = std::getenv("SCENCHECK_ALL_TEST_HOLD");
   if (flag == nullptr || *flag == '\0') return;
-  int fd = open(flag, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd >= 0) (void)close(fd);
-  // Bounded, so that a test that never lets go fails instead of hanging.
-  for (int waited = 0; waited < 120000 && access(flag, F_OK) == 0; ++waited) PauseBriefly();
+  os::HoldUntilRemoved(flag);
 }

@@ -214,11 +214,5 @@ void DropNewFile(NewFile* file) { RemoveNewFile(file); }
 void TestHoldMend() {
   const wchar_t* flag = _wgetenv(L"SCENCHECK_ALL_TEST_HOLD");
   if (flag == nullptr || *flag == L'\0') return;
-  HANDLE file = CreateFileW(flag, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) (void)CloseHandle(file);
-  // Bounded, so that a test that never lets go fails instead of hanging.
-  for (int waited = 0; waited < 120000 && GetFileAttributesW(flag) != INVALID_FILE_ATTRIBUTES; ++waited) {
-    Sleep(1);
-  }
+  os::HoldUntilRemoved(flag);
 }
