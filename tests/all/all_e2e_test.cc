@@ -1119,7 +1119,10 @@ TEST(AllFix, DiffNamesScriptsFromTheWorkTreesTop) {
                     {"out/e.txt", "\n#e\n"}});
     if (git == Git::kFolder) std::filesystem::create_directories(dir / "w/.git");
     if (git == Git::kFile) WriteBytes(dir / "w/.git", "gitdir: ../repo/.git/worktrees/w\n");
-    RunResult diff = RunScencheckAll(dir / "w/game/ch1", {"--diff", "--no-reports", "a.txt", "sub/./d.txt", "../ch2/b.txt",
+    // On Windows a drive's current folder and backslashes too.
+    const bool windows = OnWindowsLeg();
+    RunResult diff = RunScencheckAll(dir / "w/game/ch1", {"--diff", "--no-reports", windows ? "Z:a.txt" : "a.txt",
+                                                           windows ? "sub\\.\\d.txt" : "sub/./d.txt", "../ch2/b.txt",
                                                            ToolPath(dir / "w/game/ch2/c.txt"), "../../../out/e.txt"});
     EXPECT_EQ(diff.status, 1) << diff.errors;
     // An absolute path outside a work tree loses its root (and drive).
