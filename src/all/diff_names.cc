@@ -66,13 +66,10 @@ DiffNames DiffNames::OfCurrentFolder() {
 }
 
 std::string DiffNames::NameOf(const std::string& display_path) const {
-  std::string folder;
-  std::string name;
+  if (top_.empty()) return SlashPath(display_path);
+  SplitName split = SplitPath(display_path);
   std::string physical;
   std::string from_top;
-  if (!top_.empty()) {
-    SplitPath(display_path, &folder, &name);
-    if (PhysicalFolder(folder, &physical) && PathFromTop(top_, physical, name, &from_top)) return from_top;
-  }
+  if (PhysicalFolder(split.folder, &physical) && PathFromTop(top_, physical, split.name, &from_top)) return from_top;
   return SlashPath(display_path);
 }

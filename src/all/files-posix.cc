@@ -86,10 +86,9 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::string SlashPath(const std::string& display_path) { return display_path; }
 
-void SplitPath(const std::string& display_path, std::string* folder, std::string* name) {
+SplitName SplitPath(const std::string& display_path) {
   std::size_t slash = display_path.rfind('/');
-  *folder = FolderOf(display_path);
-  *name = slash == std::string::npos ? display_path : display_path.substr(slash + 1);
+  return {FolderOf(display_path), slash == std::string::npos ? display_path : display_path.substr(slash + 1)};
 }
 
 bool PhysicalFolder(const std::string& display_folder, std::string* path) {

@@ -105,19 +105,15 @@ std::string SlashPath(const std::string& display_path) {
   return path;
 }
 
-void SplitPath(const std::string& display_path, std::string* folder, std::string* name) {
+SplitName SplitPath(const std::string& display_path) {
   std::size_t sep = display_path.find_last_of("\\/");
-  if (sep != std::string::npos) {
-    // \a.txt and C:\a.txt are in a root, which keeps its separator.
-    *folder = display_path.substr(0, sep + 1);
-    *name = display_path.substr(sep + 1);
-  } else if (display_path.size() >= 2 && display_path[1] == ':') {
-    *folder = display_path.substr(0, 2) + ".";  // the drive's current folder
-    *name = display_path.substr(2);
-  } else {
-    *folder = ".";
-    *name = display_path;
+  // \a.txt and C:\a.txt are in a root, which keeps its separator.
+  if (sep != std::string::npos) return {display_path.substr(0, sep + 1), display_path.substr(sep + 1)};
+  // C:a.txt is in the drive's current folder.
+  if (display_path.size() >= 2 && display_path[1] == ':') {
+    return {display_path.substr(0, 2) + ".", display_path.substr(2)};
   }
+  return {".", display_path};
 }
 
 namespace {

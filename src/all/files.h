@@ -54,7 +54,11 @@ std::string ToDisplayPath(const std::string& tool_path);
 std::string SlashPath(const std::string& display_path);
 
 // A display path's folder ("." for a bare name) and its last step.
-void SplitPath(const std::string& display_path, std::string* folder, std::string* name);
+struct SplitName {
+  std::string folder;
+  std::string name;
+};
+SplitName SplitPath(const std::string& display_path);
 
 // A display folder as the system finds it, each link and "." or ".." step
 // resolved: `/` between its steps and, on Windows, its drive or server

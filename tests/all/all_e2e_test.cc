@@ -1129,7 +1129,9 @@ TEST(AllFix, DiffNamesScriptsFromTheWorkTreesTop) {
     const std::string rootless = dir.path().substr(1);
     std::vector<std::string> names = {"game/ch1/a.txt", "game/ch1/sub/d.txt", "game/ch2/b.txt", "game/ch2/c.txt",
                                       "../../../out/e.txt"};
-    if (git == Git::kNone) names = {"a.txt", "sub/d.txt", "../ch2/b.txt", rootless + "/w/game/ch2/c.txt", "../../../out/e.txt"};
+    if (git == Git::kNone) {
+      names = {"a.txt", "sub/d.txt", "../ch2/b.txt", rootless + "/w/game/ch2/c.txt", "../../../out/e.txt"};
+    }
     EXPECT_EQ(NewNames(diff.console), names);
   }
 }
