@@ -158,6 +158,7 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
   // that follows reads the script as it is then.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
+  const DiffNames names = options.diff ? DiffNames::OfCurrentFolder() : DiffNames();
   RunEnd end;
   RunJobs<ScriptTask>(
       SizeOfRun(options),
@@ -175,7 +176,7 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
         SayWhereLinesCannotGo(*task, options.diff);
         if (options.diff) {
           OutputDiff diff(&streams->output);
-          WriteMendDiff(task, &diff);
+          WriteMendDiff(task, names, &diff);
         }
         PutTaskRecords(*task, records, totals);
         streams->FlushFull();

@@ -1093,6 +1093,110 @@ TEST(AllFix, DiffAppliesAsAPatchAsTheMendWrites) {
   EXPECT_TRUE(Tree(dir / "patch") == fixed) << "patch -p1";
 }
 
+// The names a diff's "+++" lines give, without their "b/".
+std::vector<std::string> NewNames(const std::string& diff) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = diff.find("\n+++ b/", at)) != std::string::npos; ++at) {
+    std::size_t start = at + 7;
+    names.push_back(diff.substr(start, diff.find('\n', start) - start));
+  }
+  return names;
+}
+
+// In a git work tree, known by its `.git` folder or (a linked worktree's,
+// a submodule's) file, a diff names its scripts from the tree's top,
+// however they are named from the folder the run starts in; outside one,
+// and for a script outside the tree, the path as given.
+TEST(AllFix, DiffNamesScriptsFromTheWorkTreesTop) {
+  enum class Git { kFolder, kFile, kNone };
+  for (Git git : {Git::kFolder, Git::kFile, Git::kNone}) {
+    SCOPED_TRACE(static_cast<int>(git));
+    TempDir dir;
+    MakeFiles(dir, {{"w/game/ch1/a.txt", "\n#a\n"},
+                    {"w/game/ch1/sub/d.txt", "\n#d\n"},
+                    {"w/game/ch2/b.txt", "\n#b\n"},
+                    {"w/game/ch2/c.txt", "\n#c\n"},
+                    {"out/e.txt", "\n#e\n"}});
+    if (git == Git::kFolder) std::filesystem::create_directories(dir / "w/.git");
+    if (git == Git::kFile) WriteBytes(dir / "w/.git", "gitdir: ../repo/.git/worktrees/w\n");
+    // On Windows a drive's current folder and backslashes too.
+    const bool windows = OnWindowsLeg();
+    RunResult diff = RunScencheckAll(dir / "w/game/ch1", {"--diff", "--no-reports", windows ? "Z:a.txt" : "a.txt",
+                                                           windows ? "sub\\.\\d.txt" : "sub/./d.txt", "../ch2/b.txt",
+                                                           ToolPath(dir / "w/game/ch2/c.txt"), "../../../out/e.txt"});
+    EXPECT_EQ(diff.status, 1) << diff.errors;
+    // An absolute path outside a work tree loses its root (and drive).
+    const std::string rootless = dir.path().substr(1);
+    std::vector<std::string> names = {"game/ch1/a.txt", "game/ch1/sub/d.txt", "game/ch2/b.txt", "game/ch2/c.txt",
+                                      "../../../out/e.txt"};
+    if (git == Git::kNone) {
+      names = {"a.txt", "sub/d.txt", "../ch2/b.txt", rootless + "/w/game/ch2/c.txt", "../../../out/e.txt"};
+    }
+    EXPECT_EQ(NewNames(diff.console), names);
+  }
+}
+
+// The current folder and the scripts' folders count as the system finds
+// them, links followed: as git finds its top, and as it takes no path
+// beyond a link.
+TEST(AllFix, DiffNamesFoldersReachedThroughLinksWhereTheyAre) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the host's links are the native leg's";
+  TempDir dir;
+  MakeFiles(dir, {{"w/game/ch1/a.txt", "\n#a\n"}});
+  std::filesystem::create_directories(dir / "w/.git");
+  std::filesystem::create_directory_symlink(dir / "w/game/ch1", dir / "ch1");
+  std::filesystem::create_directory_symlink("game/ch1", dir / "w/alias");
+  EXPECT_EQ(NewNames(RunScencheckAll(dir / "ch1", {"--diff", "a.txt"}).console),
+            std::vector<std::string>{"game/ch1/a.txt"});
+  EXPECT_EQ(NewNames(RunScencheckAll(dir / "w", {"--diff", "alias/a.txt"}).console),
+            std::vector<std::string>{"game/ch1/a.txt"});
+}
+
+// The manual's case with the real git: a diff made in a folder of a work
+// tree, of a linked worktree too, is applied by git apply in that folder,
+// and one of a script beside it in a folder that holds both, making of the
+// scripts what --fix makes. (git apply in a folder skips the paths outside
+// it, as it does for git diff's patches.)
+TEST(AllFix, DiffMadeInAWorkTreesFolderAppliesThereWithGit) {
+  if (!HasCommand("git")) GTEST_SKIP() << "git is not installed";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"game/ch1/a.txt", Sjis(kToMend)}, {"game/ch1/sub/d.txt", "x\r\n\r\n#y\r\n"}, {"game/ch2/b.txt", "\n#b\n"}};
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked worktree" : "work tree");
+    TempDir dir;
+    for (const char* copy : {"fixed", "repo"}) {
+      for (const auto& [name, bytes] : files) {
+        std::string path = dir / (std::string(copy) + "/" + name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteBytes(path, bytes);
+      }
+    }
+    ASSERT_EQ(RunScencheckAll(dir / "fixed/game/ch1", {"--fix", "--no-reports", ".", "../ch2"}).status, 0);
+    const std::string git = "HOME=" + ShellWord(dir.path()) + " GIT_CONFIG_NOSYSTEM=1 git ";
+    const std::string in_repo = "cd " + ShellWord(dir / "repo") + " && ";
+    ASSERT_EQ(std::system((in_repo + git + "init -q && " + git + "add . && " + git +
+                           "-c user.name=t -c user.email=t@t commit -qm t").c_str()),
+              0);
+    std::string tree = dir / "repo";
+    if (linked) {
+      ASSERT_EQ(std::system((in_repo + git + "worktree add -q ../linked").c_str()), 0);
+      tree = dir / "linked";
+      ASSERT_TRUE(std::filesystem::is_regular_file(tree + "/.git"));
+    }
+    WriteBytes(dir / "ch1.patch", RunScencheckAll(tree + "/game/ch1", {"--diff", "--no-reports", "."}).console);
+    WriteBytes(dir / "ch2.patch", RunScencheckAll(tree + "/game/ch1", {"--diff", "--no-reports", "../ch2"}).console);
+    const std::map<std::string, std::string> before = Tree(tree + "/game");
+    const std::string apply = git + "apply --whitespace=nowarn ";
+    const std::string in_ch1 = "cd " + ShellWord(tree + "/game/ch1") + " && ";
+    EXPECT_EQ(std::system((in_ch1 + apply + "--check " + ShellWord(dir / "ch1.patch")).c_str()), 0);
+    EXPECT_TRUE(Tree(tree + "/game") == before) << "--check changes nothing";
+    EXPECT_EQ(std::system((in_ch1 + apply + ShellWord(dir / "ch1.patch")).c_str()), 0);
+    const std::string in_game = "cd " + ShellWord(tree + "/game") + " && ";
+    EXPECT_EQ(std::system((in_game + apply + ShellWord(dir / "ch2.patch")).c_str()), 0);
+    EXPECT_TRUE(Tree(tree + "/game") == Tree(dir / "fixed/game"));
+  }
+}
+
 // Diffs are written on the main thread as each script's turn comes: the
 // same, in the walk's order, for every job count.
 TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
