@@ -1,8 +1,9 @@
 // The GitHub step summary: with --format github, a Markdown table of every
 // record appended to the file GITHUB_STEP_SUMMARY names, row by row as the
 // scripts are emitted, and the summary under it. GitHub shows at most
-// kStepSummaryLimit bytes of a step's summary, so rows stop short of it
-// with a note of how many were left out.
+// kStepSummaryLimit bytes of a step's summary, and none of it past that,
+// so rows stop short of it, counting what the file held before (an earlier
+// run in the same step), with a note of how many were left out.
 #ifndef SCENCHECK_ALL_STEP_SUMMARY_H_
 #define SCENCHECK_ALL_STEP_SUMMARY_H_
 
@@ -21,16 +22,19 @@ std::string MarkdownCell(std::string_view text);
 // The summary's Markdown, made in pieces: each piece is what to append next.
 class StepSummaryText {
  public:
-  explicit StepSummaryText(std::size_t limit = kStepSummaryLimit) : limit_(limit) {}
+  // held: the bytes the file holds already.
+  explicit StepSummaryText(std::size_t limit = kStepSummaryLimit, std::size_t held = 0)
+      : limit_(limit), written_(held) {}
   // The table's next row, with the table's head before the first; "" once
   // the limit is near.
   std::string Row(const Record& record);
-  // The end: a note of the rows left out, and the summary line.
+  // The end: a note of the rows left out, and the summary line; "" when
+  // even that would pass the limit.
   std::string End(const std::string& summary_line);
 
  private:
   std::size_t limit_;
-  std::size_t written_ = 0;
+  std::size_t written_;
   unsigned long long rows_ = 0;
   unsigned long long left_out_ = 0;
 };

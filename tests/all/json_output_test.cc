@@ -80,11 +80,11 @@ TEST(JsonOutput, SarifLogInPieces) {
   const Json& first = results[0]["locations"][0]["physicalLocation"];
   EXPECT_EQ(first["artifactLocation"], Json::parse(R"({"uri":"d/a.txt","uriBaseId":"%SRCROOT%"})"));
   EXPECT_EQ(first["region"], Json::parse(R"({"startLine":4,"startColumn":1,"endColumn":2})"));
-  // An absolute name has no base; a whole-file result no region; a line
-  // without columns only its line.
+  // An absolute name has no base; a whole-file result is placed on the
+  // first line; a line without columns only its line.
   const Json& second = results[1]["locations"][0]["physicalLocation"];
   EXPECT_FALSE(second["artifactLocation"].contains("uriBaseId"));
-  EXPECT_FALSE(second.contains("region"));
+  EXPECT_EQ(second["region"], Json::parse(R"({"startLine":1})"));
   EXPECT_EQ(results[2]["locations"][0]["physicalLocation"]["region"], Json::parse(R"({"startLine":9})"));
   // No folder known: the base is only described.
   Json bare = Json::parse(SarifHead("1", "") + SarifTail());

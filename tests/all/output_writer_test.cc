@@ -45,7 +45,8 @@ TEST(OutputWriter, HumanFormatsLineByLineTheSummaryLast) {
     Written gnu = Write(OutputFormat::kGnu, mend);
     EXPECT_EQ(gnu.lines, "d/a.txt:3: error: x\nd/b.txt:4: mended: m\n" + summary);
     Written github = Write(OutputFormat::kGithub, mend);
-    EXPECT_EQ(github.lines, "::error file=d/a.txt,line=3::x\n::notice file=d/b.txt,line=4::mended: m\n" + summary);
+    EXPECT_EQ(github.lines, "::error file=d/a.txt,line=3,col=1,endColumn=2,title=SC3 FullWidthCommandMark::x\n"
+              "::notice file=d/b.txt,line=4,title=SC-MENDED Mended::mended: m\n" + summary);
     EXPECT_EQ(gnu.watched + github.watched, "");
   }
 }
