@@ -16,8 +16,9 @@ struct FaultWords {
 };
 
 // In the order of FaultKind, beside kFaults.
-const FaultWords kFaultWords[] = {
-    {Msg::kRuleAboutCommentFullWidth, Msg::kRuleMendCommentFullWidth, "／ a comment\n#wait 10", "/ a comment\n#wait 10"},
+constexpr FaultWords kFaultWords[] = {
+    {Msg::kRuleAboutCommentFullWidth, Msg::kRuleMendCommentFullWidth, "／ a comment\n#wait 10",
+     "/ a comment\n#wait 10"},
     {Msg::kRuleAboutBlankBeforeCommand, Msg::kRuleMendBlankBeforeCommand, "text\n\n/ a comment\n#wait 10",
      "text\n/ a comment\n#wait 10"},
     {Msg::kRuleAboutCommandFullWidth, Msg::kRuleMendCommandFullWidth, "text\n＃wait 10", "text\n#wait 10"},
@@ -25,29 +26,35 @@ const FaultWords kFaultWords[] = {
 };
 static_assert(sizeof kFaultWords / sizeof kFaultWords[0] == kFaultCount, "words for every fault");
 
-RuleInfo FaultRule(std::size_t i) {
-  const FaultWords& words = kFaultWords[i];
-  return RuleInfo{kFaults[i].code, kFaults[i].name, LevelOf(kFaults[i].severity), Msg::kCount,
-                  words.about, words.mend, words.before, words.after};
+constexpr RuleInfo FaultRule(std::size_t i) {
+  return RuleInfo{kFaults[i].code,
+                  kFaults[i].name,
+                  kFaults[i].severity == Severity::kError ? Level::kError : Level::kWarning,
+                  kFaults[i].utf8,
+                  Msg::kCount,
+                  kFaultWords[i].about,
+                  kFaultWords[i].mend,
+                  kFaultWords[i].before,
+                  kFaultWords[i].after};
 }
 
 // One row for each kind after kFault, kMended the last.
-const RuleInfo kRules[kRuleCount] = {
+constexpr RuleInfo kRules[kRuleCount] = {
     FaultRule(0),
     FaultRule(1),
     FaultRule(2),
     FaultRule(3),
-    {kCodeEncoding, "NotShiftJis", Level::kWarning, Msg::kRuleSummaryEncoding, Msg::kRuleAboutEncoding,
+    {kCodeEncoding, "NotShiftJis", Level::kWarning, nullptr, Msg::kRuleSummaryEncoding, Msg::kRuleAboutEncoding,
      Msg::kRuleMendEncoding, "iconv -f UTF-8 -t CP932 ev02.txt > ev02.sjis && mv ev02.sjis ev02.txt", nullptr},
-    {kCodeNotChecked, "NotChecked", Level::kError, Msg::kRuleSummaryNotChecked, Msg::kRuleAboutNotChecked,
+    {kCodeNotChecked, "NotChecked", Level::kError, nullptr, Msg::kRuleSummaryNotChecked, Msg::kRuleAboutNotChecked,
      Msg::kRuleMendNotChecked, "scencheck-all game/ev01.txt game/missing.txt", nullptr},
-    {kCodeSkipped, "CheckReport", Level::kWarning, Msg::kRuleSummarySkipped, Msg::kRuleAboutSkipped,
+    {kCodeSkipped, "CheckReport", Level::kWarning, nullptr, Msg::kRuleSummarySkipped, Msg::kRuleAboutSkipped,
      Msg::kRuleMendSkipped, "scencheck-all game/ev01.txt game/ev01_check.txt", nullptr},
-    {kCodeSharesReport, "SharedReport", Level::kWarning, Msg::kRuleSummarySharesReport,
+    {kCodeSharesReport, "SharedReport", Level::kWarning, nullptr, Msg::kRuleSummarySharesReport,
      Msg::kRuleAboutSharesReport, Msg::kRuleMendSharesReport, "scencheck-all --ext=.txt,.ks game/", nullptr},
-    {kCodeNotMended, "NotMended", Level::kWarning, Msg::kRuleSummaryNotMended, Msg::kRuleAboutNotMended,
+    {kCodeNotMended, "NotMended", Level::kWarning, nullptr, Msg::kRuleSummaryNotMended, Msg::kRuleAboutNotMended,
      Msg::kRuleMendNotMended, "chmod u+w game/ev09.txt && scencheck-all --fix game/ev09.txt", nullptr},
-    {kCodeMended, "Mended", Level::kNote, Msg::kRuleSummaryMended, Msg::kRuleAboutMended, Msg::kRuleMendMended,
+    {kCodeMended, "Mended", Level::kNote, nullptr, Msg::kRuleSummaryMended, Msg::kRuleAboutMended, Msg::kRuleMendMended,
      "scencheck-all --diff game/ > mend.diff && scencheck-all --fix game/", nullptr},
 };
 
@@ -77,18 +84,15 @@ std::size_t RuleIndex(const Record& record) {
 }
 
 std::string RuleSummary(const RuleInfo& rule) {
-  if (rule.summary != Msg::kCount) return Text(rule.summary);
-  for (const FaultInfo& fault : kFaults) {
-    if (rule.id == fault.code) return fault.utf8;
-  }
-  return "";
+  return rule.fault_text != nullptr ? rule.fault_text : Text(rule.summary);
 }
 
 std::string RuleTitle(const RuleInfo& rule) { return std::string(rule.id) + " " + rule.name; }
 
 std::string RuleAnchor(const RuleInfo& rule) {
   std::string anchor;
-  for (char c : RuleTitle(rule)) anchor += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : RuleTitle(rule))
+    anchor += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return anchor;
 }
 

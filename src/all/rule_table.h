@@ -12,14 +12,15 @@
 #include "output_format.h"
 
 struct RuleInfo {
-  const char* id;      // the code: "SC3", "SC-ENCODING"
-  const char* name;    // SARIF's name: "FullWidthCommandMark"
-  Level level;         // its default level
-  Msg summary;         // Msg::kCount for a fault, whose text is scencheck's
-  Msg about;           // what it finds
-  Msg mend;            // how --fix mends it, or what to do instead
-  const char* before;  // an example, UTF-8: a script's lines or a command
-  const char* after;   // the lines after --fix; nullptr when it changes none
+  const char* id;          // the code: "SC3", "SC-ENCODING"
+  const char* name;        // SARIF's name: "FullWidthCommandMark"
+  Level level;             // its default level
+  const char* fault_text;  // a fault's one line, scencheck's; else nullptr
+  Msg summary;             // the others' one line
+  Msg about;               // what it finds
+  Msg mend;                // how --fix mends it, or what to do instead
+  const char* before;      // an example, UTF-8: a script's lines or a command
+  const char* after;       // the lines after --fix; nullptr when it changes none
 };
 
 inline constexpr std::size_t kRuleCount = kFaultCount + static_cast<std::size_t>(RecordKind::kMended);

@@ -22,9 +22,9 @@ std::string MarkdownCell(std::string_view text);
 // The summary's Markdown, made in pieces: each piece is what to append next.
 class StepSummaryText {
  public:
-  // held: the bytes the file holds already.
-  explicit StepSummaryText(std::size_t limit = kStepSummaryLimit, std::size_t held = 0)
-      : limit_(limit), written_(held) {}
+  explicit StepSummaryText(std::size_t limit = kStepSummaryLimit) : limit_(limit) {}
+  // Counts bytes the file held before the first row as written.
+  void CountHeld(std::size_t bytes) { written_ += bytes; }
   // The table's next row, with the table's head before the first; "" once
   // the limit is near.
   std::string Row(const Record& record);
@@ -34,7 +34,7 @@ class StepSummaryText {
 
  private:
   std::size_t limit_;
-  std::size_t written_;
+  std::size_t written_ = 0;
   unsigned long long rows_ = 0;
   unsigned long long left_out_ = 0;
 };

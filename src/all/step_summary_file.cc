@@ -24,7 +24,7 @@ StepSummaryFile::StepSummaryFile(std::string path, void (*diagnose)(const std::s
   // An earlier run of the step may have written to it: GitHub counts it all.
   unsigned long long held = 0;
   if (!AppendFileSize(handle_, &held)) held = 0;
-  markdown = StepSummaryText(kStepSummaryLimit, held > kStepSummaryLimit ? kStepSummaryLimit : static_cast<std::size_t>(held));
+  markdown.CountHeld(held > kStepSummaryLimit ? kStepSummaryLimit : static_cast<std::size_t>(held));
 }
 
 void StepSummaryFile::Add(const std::string& bytes) {

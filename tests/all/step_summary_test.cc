@@ -51,7 +51,8 @@ TEST(StepSummary, CountsWhatTheFileHolds) {
   } cases[] = {{0, true, true}, {2000, true, true}, {limit - 1100, false, true}, {limit - 20, false, false},
                {limit, false, false}};
   for (const Case& c : cases) {
-    StepSummaryText text(limit, c.held);
+    StepSummaryText text(limit);
+    text.CountHeld(c.held);
     std::string all;
     for (int i = 0; i < 100; ++i) all += text.Row(Fault("d/a.txt", 1, 0, 0));
     std::string end = text.End("3 scripts checked\n");
