@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -16,6 +17,13 @@ int OpenAppendFile(const std::string& path, std::string* reason) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) *reason = os::Reason(errno);
   return fd;
+}
+
+bool AppendFileSize(int handle, unsigned long long* size) {
+  struct stat st;
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = static_cast<unsigned long long>(st.st_size);
+  return true;
 }
 
 bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {

@@ -10,6 +10,8 @@
 // Opens a display path to append to, made when missing. -1 with *reason set
 // on failure.
 int OpenAppendFile(const std::string& path, std::string* reason);
+// The size of the file open to append to; false when it cannot be told.
+bool AppendFileSize(int handle, unsigned long long* size);
 // Appends every byte; false with *reason set when not all went.
 bool AppendToFile(int handle, std::string_view bytes, std::string* reason);
 // false with *reason set when what was written may not have reached the file.

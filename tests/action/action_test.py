@@ -191,7 +191,7 @@ def main():
     status, out, summary = run_action(action, source, work,
                                       {"paths": "with faults\nclean\n", "ext": ".scn", "args": "--jobs 2"}, system_path)
     expect("findings fail the step (status %d)" % status, status == 1)
-    expect("the fault is annotated:\n" + out, "::error file=with faults/a.scn,line=1::" in out)
+    expect("the fault is annotated:\n" + out, "::error file=with faults/a.scn,line=1,col=1,endColumn=2,title=SC3 FullWidthCommandMark::" in out)
     expect("the ext input is used:\n" + out, "skipped.txt" not in out)
     expect("the step summary has the row:\n" + summary, "| with faults/a.scn | 1 | error | SC3 |" in summary)
     expect("the step summary has the counts:\n" + summary, "**2 scripts checked, 1 with findings" in summary)

@@ -222,13 +222,14 @@ std::vector<AllCase> Cases() {
            SummaryLine(2, 2, 2, 0),
        1,
        "Windows names hold no quote, colon or line feed"},
+      // GitHub's paths have '/' between their steps on every system, as SARIF's.
       {"github_format",
        {{"g/a%b,c.txt", Sjis("＃a\r\n")}, {"g/ok.txt", "\xef\xbb\xbf"}},
        {"--format", "github", "g", "none"},
-       "::error file=g|a%25b%2Cc.txt,line=1::'＃' コマンド命令が全角になっています\n"
-       "::warning file=g|ok.txt::starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+       "::error file=g/a%25b%2Cc.txt,line=1,col=1,endColumn=2,title=SC3 FullWidthCommandMark::'＃' コマンド命令が全角になっています\n"
+       "::warning file=g/ok.txt,title=SC-ENCODING NotShiftJis::starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
        "without one; its check cannot be trusted\n"
-       "::error file=none::not checked: no such file or folder\n" +
+       "::error file=none,title=SC-NOT-CHECKED NotChecked::not checked: no such file or folder\n" +
            SummaryLine(2, 2, 2, 1),
        2},
       {"path_list",
@@ -889,7 +890,7 @@ TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
   RunResult gnu = RunScencheckAll(dir.path(), {"g"});
   EXPECT_EQ(gnu.console, shown + ":2: error: " + text + "\n" + SummaryLine(1, 1, 1, 0));
   RunResult github = RunScencheckAll(dir.path(), {"--format", "github", "g"});
-  EXPECT_EQ(github.console, "::error file=" + shown + ",line=2::" + text + "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(github.console, "::error file=" + shown + ",line=2,col=1,title=SC2 BlankLineBeforeCommand::" + text + "\n" + SummaryLine(1, 1, 1, 0));
   // The diff's header quotes it as git does.
   RunResult diff = RunScencheckAll(dir.path(), {"--diff", "g"});
   const std::string quoted = "/g/\\230b\\t\\033.txt\"";
@@ -1251,7 +1252,7 @@ TEST(AllFix, GithubNotices) {
   TempDir dir;
   MakeFiles(dir, {{"a.txt", Sjis("＃a\r\n")}});
   RunResult result = RunScencheckAll(dir.path(), {"--fix", "--format", "github", "a.txt"});
-  EXPECT_EQ(result.console, "::notice file=a.txt,line=1::mended: '＃' コマンド命令が全角になっています\n" +
+  EXPECT_EQ(result.console, "::notice file=a.txt,line=1,title=SC-MENDED Mended::mended: '＃' コマンド命令が全角になっています\n" +
                                 MendSummary(1, 1, 1, 0, 0, 0));
   EXPECT_EQ(result.status, 0);
 }
