@@ -1,25 +1,25 @@
 #include "code_statistics.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "catalog.h"
 #include "faults.h"
 
 void CodeStatistics::Count(const Record& record) {
   if (record.level == Level::kNote) return;
-  for (auto& [code, count] : counts_) {
-    if (code == record.code) {
-      ++count;
-      return;
-    }
+  auto counted = std::find_if(counts_.begin(), counts_.end(), [&](const auto& c) { return c.first == record.code; });
+  if (counted != counts_.end()) {
+    ++counted->second;
+  } else {
+    counts_.emplace_back(std::string(record.code), 1);
   }
-  counts_.emplace_back(std::string(record.code), 1);
 }
 
 std::string CodeText(const std::string& code) {
-  for (const FaultInfo& fault : kFaults) {
-    if (code == fault.code) return fault.utf8;
-  }
+  const FaultInfo* fault =
+      std::find_if(std::begin(kFaults), std::end(kFaults), [&](const FaultInfo& f) { return code == f.code; });
+  if (fault != std::end(kFaults)) return fault->utf8;
   struct Other {
     const char* code;
     Msg text;
@@ -29,10 +29,9 @@ std::string CodeText(const std::string& code) {
       {kCodeSkipped, Msg::kStatisticsSkipped},         {kCodeSharesReport, Msg::kStatisticsSharesReport},
       {kCodeNotMended, Msg::kStatisticsNotMended},
   };
-  for (const Other& other : kOthers) {
-    if (code == other.code) return Text(other.text);
-  }
-  return "";
+  const Other* other =
+      std::find_if(std::begin(kOthers), std::end(kOthers), [&](const Other& o) { return code == o.code; });
+  return other != std::end(kOthers) ? Text(other->text) : "";
 }
 
 std::string CodeStatistics::Lines() const {
