@@ -10,6 +10,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "found, writing each script's report beside it as scencheck does.\n"
      "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
      "from FILE, one a line (@- from standard input); a list may be empty.\n"
+     "A PATH - is a script read from standard input, named by --stdin-filename.\n"
      "\n"
      "  -j, --jobs N       checks running at once (default: the number of cores;\n"
      "                     at most 4 a core: more would only wait for the cores)\n"
@@ -17,10 +18,21 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "                     (default .txt; case is ignored)\n"
      "      --format FMT   gnu (PATH:LINE: error: TEXT, the default), github\n"
      "                     (GitHub Actions workflow commands, and a table in\n"
-     "                     $GITHUB_STEP_SUMMARY when it is set), json (JSON\n"
-     "                     Lines, one object a finding, the summary last) or\n"
-     "                     sarif (one SARIF 2.1.0 log; the summary goes to\n"
+     "                     $GITHUB_STEP_SUMMARY when it is set), jsonl or json\n"
+     "                     (JSON Lines, one object a finding, the summary last)\n"
+     "                     or sarif (one SARIF 2.1.0 log; the summary goes to\n"
      "                     standard error)\n"
+     "  -o, --output-file FILE\n"
+     "                     write the findings and the summary to FILE instead\n"
+     "                     (with --diff: instead of standard error)\n"
+     "      --statistics   a count of the lines of each code after the findings\n"
+     "                     (gnu and github)\n"
+     "      --exit-zero    exit status 0 for findings; 2 stays 2\n"
+     "      --max-warnings N\n"
+     "                     exit status 0 for at most N warnings and no error\n"
+     "      --stdin-filename NAME\n"
+     "                     the name of the script of the PATH -: it is listed\n"
+     "                     and checked as NAME, and no report is written\n"
      "      --fix          mend the four faults in place: a full-width / or # at\n"
      "                     a line start, spaces before a #, blank lines before a\n"
      "                     command; then check the mended scripts again\n"
@@ -50,6 +62,7 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "PATH はスクリプトかフォルダーです。フォルダーは中まですべてたどります。\n"
      "@FILE は FILE から PATH を一行に一つずつ読みます（@- なら標準入力から）。\n"
      "一覧は空でもかまいません。\n"
+     "PATH が - なら標準入力からスクリプトを読みます（名前は --stdin-filename）。\n"
      "\n"
      "  -j, --jobs N       同時に実行するチェックの数。既定はコアの数、上限は\n"
      "                     コア一つにつき 4 です（それ以上はコアを待つだけです）\n"
@@ -59,8 +72,19 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "                     gnu     PATH:LINE: error: TEXT の行（既定）\n"
      "                     github  GitHub Actions のワークフローコマンド。\n"
      "                             $GITHUB_STEP_SUMMARY があればそこに表も書きます\n"
-     "                     json    JSON Lines。指摘一つにオブジェクト一つ、最後に集計\n"
+     "                     jsonl   JSON Lines。指摘一つにオブジェクト一つ、最後に集計\n"
+     "                             （json も同じ形式です）\n"
      "                     sarif   SARIF 2.1.0 のログ一つ。集計は標準エラー出力へ\n"
+     "  -o, --output-file FILE\n"
+     "                     指摘と集計を FILE に書きます（--diff では標準エラー\n"
+     "                     出力の代わりに）\n"
+     "      --statistics   指摘のあとにコードごとの行数を書きます（gnu と github）\n"
+     "      --exit-zero    指摘があっても終了コードを 0 にします。2 は 2 のまま\n"
+     "      --max-warnings N\n"
+     "                     エラーがなく警告が N 件以下なら終了コードを 0 にします\n"
+     "      --stdin-filename NAME\n"
+     "                     PATH の - で読むスクリプトの名前。NAME として一覧に\n"
+     "                     載せてチェックします。レポートは書きません\n"
      "      --fix          四つの誤りをその場で修正します: 行頭の全角の ／ や ＃、\n"
      "                     # の前の半角スペース、コマンドの前の空白行。そのあと\n"
      "                     修正したスクリプトをもう一度チェックします\n"
@@ -104,14 +128,14 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "--ext needs at least one extension",
      "--ext には拡張子を一つ以上指定してください"},
     {Msg::kFormatNeeds,
-     "--format needs gnu, github, json or sarif",
-     "--format には gnu、github、json、sarif のどれかを指定してください"},
+     "--format needs gnu, github, jsonl or sarif",
+     "--format には gnu、github、jsonl、sarif のどれかを指定してください"},
     {Msg::kFormatNeedsNot,
-     "--format needs gnu, github, json or sarif, not '{1}'",
-     "--format には '{1}' ではなく gnu、github、json、sarif のどれかを指定してください"},
+     "--format needs gnu, github, jsonl or sarif, not '{1}'",
+     "--format には '{1}' ではなく gnu、github、jsonl、sarif のどれかを指定してください"},
     {Msg::kSarifWithDiff,
-     "--format sarif cannot be given with --diff",
-     "--format sarif は --diff と一緒に指定できません"},
+     "--format sarif cannot be given with --diff without --output-file",
+     "--format sarif は --output-file なしでは --diff と一緒に指定できません"},
     {Msg::kLangNeeds,
      "--lang needs en or ja",
      "--lang には en か ja を指定してください"},
@@ -579,6 +603,52 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kSeverityNote,
      "note",
      "注記"},
+    // The linter options.
+    {Msg::kNeedsFileName,
+     "{1} needs a file name",
+     "{1} にはファイル名を指定してください"},
+    {Msg::kNeedsWarningCount,
+     "{1} needs a number from 0 up, not '{2}'",
+     "{1} には '{2}' ではなく 0 以上の数を指定してください"},
+    {Msg::kStdinTwice,
+     "- for standard input can be given only once",
+     "標準入力の - は一度しか指定できません"},
+    {Msg::kStdinNeedsName,
+     "- for standard input needs --stdin-filename NAME",
+     "標準入力の - には --stdin-filename NAME を指定してください"},
+    {Msg::kStdinNameWithoutDash,
+     "--stdin-filename needs - among the PATHs",
+     "--stdin-filename を指定するときは PATH に - を入れてください"},
+    {Msg::kStdinTakenByList,
+     "standard input cannot be both a script, -, and a list, @-",
+     "標準入力をスクリプトの - と一覧の @- の両方には使えません"},
+    {Msg::kStdinNoMend,
+     "- for standard input cannot be given with --fix or --diff",
+     "標準入力の - は --fix や --diff と一緒に指定できません"},
+    {Msg::kStatisticsNotInFormat,
+     "--statistics cannot be given with --format jsonl or sarif",
+     "--statistics は --format jsonl や sarif と一緒に指定できません"},
+    {Msg::kOutputFileUnwritable,
+     "cannot write the output file {1}: {2}",
+     "出力ファイル {1} を書き込めません: {2}"},
+    {Msg::kIsOutputFile,
+     "it is the run's output file",
+     "この実行の出力ファイルです"},
+    {Msg::kStatisticsEncoding,
+     "not saved as Shift-JIS",
+     "Shift-JIS で保存されていません"},
+    {Msg::kStatisticsNotChecked,
+     "not checked",
+     "チェックできなかったもの"},
+    {Msg::kStatisticsSkipped,
+     "a report named as a script",
+     "スクリプトとして指定されたレポート"},
+    {Msg::kStatisticsSharesReport,
+     "two scripts share one report",
+     "レポートを共有する二つのスクリプト"},
+    {Msg::kStatisticsNotMended,
+     "not mended",
+     "修正できなかったもの"},
     // A run that cannot go on.
     {Msg::kOutOfMemory,
      "out of memory: the run ends here",

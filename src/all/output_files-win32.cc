@@ -31,6 +31,25 @@ bool AppendFileSize(int handle, unsigned long long* size) {
   return true;
 }
 
+int OpenOutputFile(const std::string& path, std::string* reason) {
+  HANDLE file = CreateFileW(os::Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *reason = os::Reason(GetLastError());
+    return -1;
+  }
+  return static_cast<int>(reinterpret_cast<INT_PTR>(file));
+}
+
+bool EmptyOutputFile(int handle, std::string* reason) {
+  HANDLE file = HandleOf(handle);
+  if (GetFileType(file) != FILE_TYPE_DISK) return true;
+  LARGE_INTEGER start = {};
+  if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return true;
+  *reason = os::Reason(GetLastError());
+  return false;
+}
+
 bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());

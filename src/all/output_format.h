@@ -74,6 +74,7 @@ struct Totals {
   // of 1 at least, and a mend that failed (not one the mend leaves by
   // design) a status of 2, as a script not checked does.
   unsigned long long errors = 0;
+  unsigned long long warnings = 0;  // warning lines, for --max-warnings
   unsigned long long failed_mends = 0;
 };
 
