@@ -204,6 +204,7 @@ bool ParseFormat(const std::string& value, OutputFormat* format) {
   static const Name kFormats[] = {{"gnu", OutputFormat::kGnu},
                                   {"github", OutputFormat::kGithub},
                                   {"json", OutputFormat::kJson},
+                                  {"msvc", OutputFormat::kMsvc},
                                   {"sarif", OutputFormat::kSarif}};
   const Name* found = std::find_if(std::begin(kFormats), std::end(kFormats),
                                    [&](const Name& n) { return value == n.name; });

@@ -122,7 +122,7 @@ def main():
 
     status, out, summary = run_action(action, source, work, {"paths": "clean", "ext": ".scn"}, path_dir)
     expect("a clean folder passes (status %d):\n%s" % (status, out), status == 0)
-    expect("the clean summary:\n" + summary, "**1 scripts checked, 0 with findings" in summary)
+    expect("the clean summary:\n" + summary, "**1 script checked, 0 with findings" in summary)
 
     # A step summary that cannot be written is said once and fails the run.
     env = dict(os.environ, GITHUB_STEP_SUMMARY=work)  # a folder
