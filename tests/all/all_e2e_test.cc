@@ -897,6 +897,42 @@ TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
   EXPECT_EQ(missing.status, 2);
 }
 
+// The form Visual Studio and the Windows editors' tag jumps read, on both
+// legs: the paths as the walk gives them (backslashes on Windows), the
+// column where the check knows it, a record about the whole file after its
+// path alone; the words the same in either language.
+TEST(AllEndToEnd, MsvcLinesAsTagJumpsReadThem) {
+  TempDir dir;
+  MakeFiles(dir, {{"g/a.txt", Sjis("＃a\r\n")},
+                  {"g/b.txt", std::string(1022, 'x') + Sjis("＃a\r\n")},
+                  {"g/u.txt", "\xef\xbb\xbf//a\r\n"}});
+  const std::string full_width = " error SC3: '＃' コマンド命令が全角になっています\n";
+  RunResult result = RunScencheckAll(dir.path(), {"--no-reports", "--format", "msvc", "g", "none.txt"});
+  EXPECT_EQ(result.console,
+            WalkJoined("g", "a.txt") + "(1,1):" + full_width + WalkJoined("g", "b.txt") + "(1):" + full_width +
+                WalkJoined("g", "u.txt") +
+                " : warning SC-ENCODING: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+                "without one; its check cannot be trusted\n"
+                "none.txt : error SC-NOT-CHECKED: not checked: no such file or folder\n" +
+                SummaryLine(3, 3, 3, 1));
+  EXPECT_EQ(result.status, 2);
+  RunResult japanese = RunScencheckAll(dir.path(), {"--no-reports", "--lang", "ja", "--format", "msvc", "g"});
+  EXPECT_EQ(japanese.console.substr(0, japanese.console.find('\n') + 1), WalkJoined("g", "a.txt") + "(1,1):" + full_width);
+}
+
+// At the start of a line of a CI log, "::" begins a GitHub workflow
+// command: a path that starts so gets "./" before it in both line formats.
+TEST(AllEndToEnd, PathThatWouldReadAsAWorkflowCommand) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "a Windows name holds no ':'";
+  TempDir dir;
+  MakeFiles(dir, {{"::error::x.txt", Sjis("＃a\r\n")}});
+  RunResult gnu = RunScencheckAll(dir.path(), {"--no-reports", "::error::x.txt"});
+  EXPECT_EQ(gnu.console, FullWidthLine("./::error::x.txt") + SummaryLine(1, 1, 1, 0));
+  RunResult msvc = RunScencheckAll(dir.path(), {"--no-reports", "--format", "msvc", "::error::x.txt"});
+  EXPECT_EQ(msvc.console,
+            "./::error::x.txt(1,1): error SC3: '＃' コマンド命令が全角になっています\n" + SummaryLine(1, 1, 1, 0));
+}
+
 // --fix and --diff.
 const std::string kToMend = "／ a\r\n\r\n  #bg 01\r\n＃bg 02\r\n\r\n#bg 03\r\n「はい」\r\n";
 const std::string kMended = "/ a\r\n#bg 01\r\n#bg 02\r\n#bg 03\r\n「はい」\r\n";
