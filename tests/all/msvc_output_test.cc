@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gnu_output.h"
 
 namespace {
-
-using namespace std::string_literals;
 
 // Every kind of record in the two line formats side by side: a column
 // where the record knows one, a line where it has one, the code always.
@@ -60,7 +60,8 @@ TEST(HumanLines, EveryKindOfRecordInGnuAndMsvcForms) {
 // A control byte would end the line, a byte of no UTF-8 character would
 // make the output no UTF-8: both are escaped, in the path and the text.
 TEST(HumanLines, MsvcEscapesAsGnuDoes) {
-  Record record{RecordKind::kFault, "a\nb\x83\x5c(1).txt"s, 3, Level::kError, "SC3", "t\r\xff", 1, 2};
+  const std::string path = "a\nb\x83\x5c(1).txt";
+  Record record{RecordKind::kFault, path, 3, Level::kError, "SC3", "t\r\xff", 1, 2};
   EXPECT_EQ(MsvcLine(record), "a\\nb\\x83\\(1).txt(3,1): error SC3: t\\r\\xff\n");
 }
 
