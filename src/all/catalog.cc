@@ -16,7 +16,9 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "                     at most 4 a core: more would only wait for the cores)\n"
      "      --ext LIST     extensions of scripts in folders, comma-separated\n"
      "                     (default .txt; case is ignored)\n"
-     "      --format FMT   gnu (PATH:LINE: error: TEXT, the default), github\n"
+     "      --format FMT   gnu (PATH:LINE:COL: error: TEXT [SC3], the default),\n"
+     "                     msvc (PATH(LINE,COL): error SC3: TEXT, for Visual\n"
+     "                     Studio and the tag jumps of Windows editors), github\n"
      "                     (GitHub Actions workflow commands, and a table in\n"
      "                     $GITHUB_STEP_SUMMARY when it is set), jsonl or json\n"
      "                     (JSON Lines, one object a finding, the summary last)\n"
@@ -69,7 +71,9 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "      --ext LIST     フォルダーの中でスクリプトとみなす拡張子をコンマ区切りで\n"
      "                     指定します（既定: .txt。大文字と小文字は区別しません）\n"
      "      --format FMT   出力の形式。次のどれかです:\n"
-     "                     gnu     PATH:LINE: error: TEXT の行（既定）\n"
+     "                     gnu     PATH:LINE:COL: error: TEXT [SC3] の行（既定）\n"
+     "                     msvc    PATH(LINE,COL): error SC3: TEXT の行。Visual\n"
+     "                             Studio やエディターのタグジャンプが読む形です\n"
      "                     github  GitHub Actions のワークフローコマンド。\n"
      "                             $GITHUB_STEP_SUMMARY があればそこに表も書きます\n"
      "                     jsonl   JSON Lines。指摘一つにオブジェクト一つ、最後に集計\n"
@@ -128,11 +132,11 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "--ext needs at least one extension",
      "--ext には拡張子を一つ以上指定してください"},
     {Msg::kFormatNeeds,
-     "--format needs gnu, github, jsonl or sarif",
-     "--format には gnu、github、jsonl、sarif のどれかを指定してください"},
+     "--format needs gnu, github, jsonl, msvc or sarif",
+     "--format には gnu、github、jsonl、msvc、sarif のどれかを指定してください"},
     {Msg::kFormatNeedsNot,
-     "--format needs gnu, github, jsonl or sarif, not '{1}'",
-     "--format には '{1}' ではなく gnu、github、jsonl、sarif のどれかを指定してください"},
+     "--format needs gnu, github, jsonl, msvc or sarif, not '{1}'",
+     "--format には '{1}' ではなく gnu、github、jsonl、msvc、sarif のどれかを指定してください"},
     {Msg::kSarifWithDiff,
      "--format sarif cannot be given with --diff without --output-file",
      "--format sarif は --output-file なしでは --diff と一緒に指定できません"},
@@ -185,8 +189,8 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "| File | Line | Severity | Code | Message |",
      "| ファイル | 行 | 重大度 | コード | メッセージ |"},
     {Msg::kRowsLeftOut,
-     "{1} more rows left out: GitHub shows at most 1 MiB of a step's summary. The log lists them all.",
-     "ほかの {1} 行は省きました: GitHub がステップの概要に表示するのは 1 MiB までです。"
+     "{1}: GitHub shows at most 1 MiB of a step's summary. The log lists them all.",
+     "{1}: GitHub がステップの概要に表示するのは 1 MiB までです。"
      "ログにはすべて出ています。"},
     {Msg::kKeyPrompt,
      "Press any key to close.",
@@ -307,15 +311,13 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kNotShiftJis,
      "holds bytes that are not Shift-JIS, first on line {1}; its check cannot be trusted",
      "Shift-JIS でないバイトがあります（最初は {1} 行目）。チェックの結果は信頼できません"},
+    // The summary's counts, each worded by kCountCatalog.
     {Msg::kSummary,
-     "{1} scripts checked, {2} with findings, {3} findings, {4} not checked",
-     "チェックしたスクリプト {1} 件、指摘のあるスクリプト {2} 件、指摘 {3} 件、"
-     "チェックできなかったもの {4} 件"},
+     "{1}, {2}, {3}, {4}",
+     "{1}、{2}、{3}、{4}"},
     {Msg::kMendSummary,
-     "{1} scripts checked, {2} scripts mended, {3} faults mended, {4} with findings, {5} findings left,"
-     " {6} not checked",
-     "チェックしたスクリプト {1} 件、修正したスクリプト {2} 件、修正した誤り {3} 件、"
-     "指摘のあるスクリプト {4} 件、残った指摘 {5} 件、チェックできなかったもの {6} 件"},
+     "{1}, {2}, {3}, {4}, {5}, {6}",
+     "{1}、{2}、{3}、{4}、{5}、{6}"},
     {Msg::kNotMended,
      "not mended: {1}",
      "修正していません: {1}"},
@@ -658,6 +660,17 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "続けられません: {1}"},
 };
 
+const CountRow kCountCatalog[static_cast<std::size_t>(CountMsg::kCount)] = {
+    {CountMsg::kScriptsChecked, "{1} script checked", "{1} scripts checked", "チェックしたスクリプト {1} 件"},
+    {CountMsg::kScriptsMended, "{1} script mended", "{1} scripts mended", "修正したスクリプト {1} 件"},
+    {CountMsg::kFaultsMended, "{1} fault mended", "{1} faults mended", "修正した誤り {1} 件"},
+    {CountMsg::kWithFindings, "{1} with findings", "{1} with findings", "指摘のあるスクリプト {1} 件"},
+    {CountMsg::kFindings, "{1} finding", "{1} findings", "指摘 {1} 件"},
+    {CountMsg::kFindingsLeft, "{1} finding left", "{1} findings left", "残った指摘 {1} 件"},
+    {CountMsg::kNotChecked, "{1} not checked", "{1} not checked", "チェックできなかったもの {1} 件"},
+    {CountMsg::kRowsLeftOut, "{1} more row left out", "{1} more rows left out", "ほかの {1} 行は省きました"},
+};
+
 namespace {
 
 // Written once before the threads start; atomic so that a late set (the
@@ -717,3 +730,11 @@ std::string SayIn(Language language, Msg id, std::initializer_list<std::string_v
 std::string Say(Msg id, std::initializer_list<std::string_view> values) {
   return SayIn(CurrentLanguage(), id, values);
 }
+
+std::string SayCountIn(Language language, CountMsg id, unsigned long long n) {
+  const CountRow& row = kCountCatalog[static_cast<std::size_t>(id)];
+  const char* pattern = language == Language::kJapanese ? row.japanese : n == 1 ? row.english_one : row.english_other;
+  return FillPlaceholders(pattern, {std::to_string(n)});
+}
+
+std::string SayCount(CountMsg id, unsigned long long n) { return SayCountIn(CurrentLanguage(), id, n); }

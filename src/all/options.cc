@@ -219,6 +219,7 @@ bool ParseFormat(const std::string& value, OutputFormat* format) {
                                   {"github", OutputFormat::kGithub},
                                   {"jsonl", OutputFormat::kJson},
                                   {"json", OutputFormat::kJson},
+                                  {"msvc", OutputFormat::kMsvc},
                                   {"sarif", OutputFormat::kSarif}};
   const Name* found = std::find_if(std::begin(kFormats), std::end(kFormats),
                                    [&](const Name& n) { return value == n.name; });

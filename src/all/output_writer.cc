@@ -4,6 +4,7 @@
 #include "github_output.h"
 #include "gnu_output.h"
 #include "json_output.h"
+#include "msvc_output.h"
 #include "output_files.h"
 
 namespace {
@@ -42,6 +43,12 @@ class GnuWriter : public LineWriter {
  public:
   explicit GnuWriter(const WriterSetup& setup) : LineWriter(setup) {}
   void Put(const Record& record) override { *setup_.lines += GnuLine(record); }
+};
+
+class MsvcWriter : public LineWriter {
+ public:
+  explicit MsvcWriter(const WriterSetup& setup) : LineWriter(setup) {}
+  void Put(const Record& record) override { *setup_.lines += MsvcLine(record); }
 };
 
 class GithubWriter : public LineWriter {
@@ -96,6 +103,7 @@ std::unique_ptr<OutputWriter> MakeOutputWriter(OutputFormat format, const Writer
     case OutputFormat::kGnu: break;
     case OutputFormat::kGithub: return std::make_unique<GithubWriter>(setup);
     case OutputFormat::kJson: return std::make_unique<JsonWriter>(setup);
+    case OutputFormat::kMsvc: return std::make_unique<MsvcWriter>(setup);
     case OutputFormat::kSarif: return std::make_unique<SarifWriter>(setup);
   }
   return std::make_unique<GnuWriter>(setup);

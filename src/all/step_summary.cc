@@ -74,7 +74,7 @@ std::string StepSummaryText::Row(const Record& record) {
 std::string StepSummaryText::End(const std::string& summary_line) {
   std::string end = rows_ == 0 ? "### scencheck-all\n\n" : "\n";
   if (left_out_ > 0) {
-    end += "*" + Say(Msg::kRowsLeftOut, {std::to_string(left_out_)}) + "*\n\n";
+    end += "*" + Say(Msg::kRowsLeftOut, {SayCount(CountMsg::kRowsLeftOut, left_out_)}) + "*\n\n";
   }
   std::string line = summary_line;
   if (!line.empty() && line.back() == '\n') line.pop_back();

@@ -199,7 +199,7 @@ def main():
 
     status, out, summary = run_action(action, source, work, {"paths": "clean", "ext": ".scn"}, system_path)
     expect("a clean folder passes (status %d):\n%s" % (status, out), status == 0)
-    expect("the clean summary:\n" + summary, "**1 scripts checked, 0 with findings" in summary)
+    expect("the clean summary:\n" + summary, "**1 script checked, 0 with findings" in summary)
 
     check_build_from_source(action, source, work, expect)
 

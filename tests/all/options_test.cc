@@ -51,7 +51,7 @@ TEST_F(OptionsTest, UsageErrors) {
       {{"--jobs=-1", "a"}, "--jobs needs a number from 1 to 9999, not '-1'"},
       {{"--frob", "a"}, "unknown option '--frob'"},
       {{"-x", "a"}, "unknown option '-x'"},
-      {{"--format", "xml", "a"}, "--format needs gnu, github, jsonl or sarif, not 'xml'"},
+      {{"--format", "xml", "a"}, "--format needs gnu, github, jsonl, msvc or sarif, not 'xml'"},
       {{"--format=sarif", "--diff", "a"}, "--format sarif cannot be given with --diff without --output-file"},
       {{"--ext", ",", "a"}, "--ext needs at least one extension"},
       {{"@missing"}, "cannot read @missing: no such file or folder"},

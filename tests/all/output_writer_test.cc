@@ -47,11 +47,13 @@ TEST(OutputWriter, HumanFormatsLineByLineTheSummaryLast) {
   for (bool mend : {false, true}) {
     std::string summary = mend ? FormatMendSummary(SomeTotals()) : FormatSummary(SomeTotals());
     Written gnu = Write(OutputFormat::kGnu, mend);
-    EXPECT_EQ(gnu.lines, "d/a.txt:3: error: x\nd/b.txt:4: mended: m\n" + summary);
+    EXPECT_EQ(gnu.lines, "d/a.txt:3:1: error: x [SC3]\nd/b.txt:4: mended: m [SC-MENDED]\n" + summary);
+    Written msvc = Write(OutputFormat::kMsvc, mend);
+    EXPECT_EQ(msvc.lines, "d/a.txt(3,1): error SC3: x\nd/b.txt(4): mended SC-MENDED: m\n" + summary);
     Written github = Write(OutputFormat::kGithub, mend);
     EXPECT_EQ(github.lines, "::error file=d/a.txt,line=3,col=1,endColumn=2,title=SC3 FullWidthCommandMark::x\n"
               "::notice file=d/b.txt,line=4,title=SC-MENDED Mended::mended: m\n" + summary);
-    EXPECT_EQ(gnu.watched + github.watched, "");
+    EXPECT_EQ(gnu.watched + msvc.watched + github.watched, "");
   }
 }
 

@@ -56,8 +56,8 @@ if committer commit -qm scripts >"$tmp/first.log" 2>&1; then
   cat "$tmp/first.log"
   fail "the commit of faulty scripts passed"
 fi
-grep -F '第1章/開始.txt:1: error:' "$tmp/first.log" >/dev/null || { cat "$tmp/first.log"; fail "no finding for 第1章/開始.txt"; }
-grep -F 'sys/ev.ks:2: error:' "$tmp/first.log" >/dev/null || { cat "$tmp/first.log"; fail "no finding for sys/ev.ks"; }
+grep -F '第1章/開始.txt:1:1: error:' "$tmp/first.log" >/dev/null || { cat "$tmp/first.log"; fail "no finding for 第1章/開始.txt"; }
+grep -F 'sys/ev.ks:2:1: error:' "$tmp/first.log" >/dev/null || { cat "$tmp/first.log"; fail "no finding for sys/ev.ks"; }
 
 scencheck-all --no-reports --fix 第1章/開始.txt sys/ev.ks >"$tmp/fix.log" || { cat "$tmp/fix.log"; fail "the mend left findings"; }
 git add -A
