@@ -132,7 +132,8 @@ TEST(OutputWriter, SarifFingerprintsStayAcrossRuns) {
     for (const Record& record : records) writer->Put(record);
     writer->Tail();
     std::vector<std::string> got;
-    for (const Json& result : Json::parse(out.lines)["runs"][0]["results"]) {
+    const Json log = Json::parse(out.lines);  // held: a range over a temporary's member would dangle
+    for (const Json& result : log["runs"][0]["results"]) {
       got.push_back(result["partialFingerprints"][kFingerprintKey]);
     }
     return got;
