@@ -5,10 +5,12 @@
 #   -DNPM=npm -DNPX=npx
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/bin)
-foreach(name package.json package-lock.json extension.js scencheck-all-output.js
-        README.md .vscodeignore)
+foreach(name package.json package-lock.json README.md .vscodeignore)
   file(COPY ${SOURCE}/${name} DESTINATION ${STAGE})
 endforeach()
+# The client is every module of the folder itself; its tests are in test/.
+file(GLOB client_modules ${SOURCE}/*.js)
+file(COPY ${client_modules} DESTINATION ${STAGE})
 file(COPY ${LICENSE} DESTINATION ${STAGE})
 
 get_filename_component(server_name ${SERVER} NAME)

@@ -29,6 +29,7 @@ if(SCENCHECK_VSCODE_TARGET)
   set(SCENCHECK_VSIX ${CMAKE_CURRENT_BINARY_DIR}/scencheck-${SCENCHECK_VSCODE_TARGET}.vsix)
   set(vscode_source ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode)
   set(vscode_strip)
+  file(GLOB vscode_modules CONFIGURE_DEPENDS ${vscode_source}/*.js)
   if(CMAKE_STRIP)
     set(vscode_strip -DSTRIP=${CMAKE_STRIP})
   endif()
@@ -43,7 +44,7 @@ if(SCENCHECK_VSCODE_TARGET)
     DEPENDS scencheck-all ${CMAKE_CURRENT_SOURCE_DIR}/cmake/vscode-package.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
             ${vscode_source}/package.json ${vscode_source}/package-lock.json
-            ${vscode_source}/extension.js ${vscode_source}/scencheck-all-output.js
+            ${vscode_modules}
             ${vscode_source}/README.md ${vscode_source}/.vscodeignore
     COMMENT "Packing ${SCENCHECK_VSIX}"
     VERBATIM)

@@ -6,20 +6,63 @@ const fs = require('fs');
 const path = require('path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
-const { parseOutput, summaryText, runLanguage, extList, reportPattern } = require('./scencheck-all-output');
+const { parseOutput, summaryText, runLanguage, extList } = require('./scencheck-all-output');
+const { scriptGlobs, associationEntries, mergeAssociations, reportGlob } = require('./script-patterns');
+const { FolderFindings } = require('./folder-findings');
+const { ScriptDocuments } = require('./script-documents');
 
 const LANGUAGE = 'scenario';
 const REPORT_LANGUAGE = 'scencheck-report';
+const OUR_LANGUAGES = [LANGUAGE, REPORT_LANGUAGE];
 const FIX_ALL = 'source.fixAll.scencheck';
-const DEFAULT_FILES = ['**/scenario/**/*.txt'];
+// As the manifest's default of scencheck.files and its filenamePatterns.
+const DEFAULT_FILES = ['**/{scenario,シナリオ}/**/*.txt'];
 
 let context;
 let client;
+let selector = [];
 let folderFindings;
+let scriptDocuments;
 
-function filePatterns() {
-  const patterns = vscode.workspace.getConfiguration('scencheck').get('files');
+// A folder's patterns (its own setting, else the workspace's or the
+// user's), or, with no folder, the workspace's or the user's.
+function filePatterns(folder) {
+  const patterns = vscode.workspace.getConfiguration('scencheck', folder && folder.uri).get('files');
   return Array.isArray(patterns) && patterns.length > 0 ? patterns : DEFAULT_FILES;
+}
+
+function fileFolders() {
+  return (vscode.workspace.workspaceFolders || []).filter((folder) => folder.uri.scheme === 'file');
+}
+
+// The scripts' globs, as files.associations and the document selector
+// both take them: each folder's patterns anchored to that folder; in a
+// window without one, the patterns that hold anywhere.
+function allScriptGlobs() {
+  const folders = fileFolders();
+  if (folders.length === 0) return scriptGlobs(filePatterns(undefined), []);
+  const globs = [];
+  for (const folder of folders) {
+    for (const glob of scriptGlobs(filePatterns(folder), [folder.uri.fsPath])) {
+      if (!globs.includes(glob)) globs.push(glob);
+    }
+  }
+  return globs;
+}
+
+function matchesGlobs(globs, document) {
+  if (globs.length === 0) return false;
+  return vscode.languages.match(globs.map((pattern) => ({ scheme: 'file', pattern })), document) > 0;
+}
+
+// Whether the language server checks the document.
+function isLive(document) {
+  return selector.length > 0 && vscode.languages.match(selector, document) > 0;
+}
+
+function scriptExtensions(document) {
+  const exts = extList(filePatterns(vscode.workspace.getWorkspaceFolder(document.uri)));
+  return exts ? exts.split(',') : null;
 }
 
 // The setting's scencheck-all, or the one the extension ships.
@@ -32,18 +75,14 @@ function serverPath() {
 
 function startClient() {
   const command = serverPath();
+  selector = allScriptGlobs().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern }));
   if (!fs.existsSync(command)) {
     vscode.window.showErrorMessage(
       `scencheck: ${command} not found: set scencheck.server.path to a scencheck-all that has --lsp.`);
     return;
   }
-  client = new LanguageClient(
-    'scencheck',
-    'scencheck',
-    { command, args: ['--lsp'] },
-    {
-      documentSelector: filePatterns().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern })),
-    });
+  client = new LanguageClient('scencheck', 'scencheck', { command, args: ['--lsp'] },
+    { documentSelector: selector });
   client.start().catch((error) => {
     vscode.window.showErrorMessage(`scencheck: the language server did not start: ${error.message}`);
   });
@@ -56,31 +95,31 @@ async function restartClient() {
   startClient();
 }
 
-// A pattern other than the built-in ones gets the language, and its reports
-// theirs, through files.associations, where the setting was set (user or
-// workspace); where it was not, entries of ours that remain go.
+// The entries of ours in files.associations at one target, made these.
+async function setAssociations(target, ours) {
+  const current = vscode.workspace.getConfiguration('files').inspect('associations');
+  const value = target === vscode.ConfigurationTarget.Global ? current.globalValue : current.workspaceValue;
+  const next = mergeAssociations(value, ours, OUR_LANGUAGES);
+  if (JSON.stringify(next) === JSON.stringify(value || {})) return;
+  const update = Object.keys(next).length > 0 ? next : undefined;
+  await vscode.workspace.getConfiguration('files').update('associations', update, target);
+}
+
+// Files the patterns claim open as Shift-JIS through files.associations,
+// the manifest's default aside. The user's patterns that hold anywhere go
+// to the user's settings; those anchored to folders name the folders'
+// paths, and go to the workspace's, so that no other window's differ.
 async function syncAssociations() {
-  const files = vscode.workspace.getConfiguration('scencheck').inspect('files');
-  const associations = vscode.workspace.getConfiguration('files').inspect('associations');
-  const targets = [
-    [vscode.ConfigurationTarget.Global, files.globalValue, associations.globalValue],
-    [vscode.ConfigurationTarget.Workspace, files.workspaceValue, associations.workspaceValue],
-  ];
-  for (const [target, patterns, current] of targets) {
-    if (target === vscode.ConfigurationTarget.Workspace && !vscode.workspace.workspaceFolders) continue;
-    const next = {};
-    for (const [pattern, language] of Object.entries(current || {})) {
-      if (language !== LANGUAGE && language !== REPORT_LANGUAGE) next[pattern] = language;
-    }
-    for (const pattern of Array.isArray(patterns) ? patterns : []) {
-      next[pattern] = LANGUAGE;
-      const report = reportPattern(pattern);
-      if (report) next[report] = REPORT_LANGUAGE;
-    }
-    if (JSON.stringify(next) === JSON.stringify(current || {})) continue;
-    const value = Object.keys(next).length > 0 ? next : undefined;
-    await vscode.workspace.getConfiguration('files').update('associations', value, target);
+  const defaults = associationEntries(DEFAULT_FILES, LANGUAGE, REPORT_LANGUAGE);
+  const userPatterns = vscode.workspace.getConfiguration('scencheck').inspect('files').globalValue;
+  const user = associationEntries(scriptGlobs(userPatterns, []), LANGUAGE, REPORT_LANGUAGE);
+  const workspace = associationEntries(allScriptGlobs(), LANGUAGE, REPORT_LANGUAGE);
+  for (const glob of Object.keys(workspace)) {
+    if (glob in user || glob in defaults) delete workspace[glob];
   }
+  for (const glob of Object.keys(defaults)) delete user[glob];
+  await setAssociations(vscode.ConfigurationTarget.Global, user);
+  if (vscode.workspace.workspaceFolders) await setAssociations(vscode.ConfigurationTarget.Workspace, workspace);
 }
 
 function syncAssociationsOrSay() {
@@ -89,14 +128,54 @@ function syncAssociationsOrSay() {
   });
 }
 
+// The patterns changed, or the folders: associations, selector and the
+// open documents follow.
+async function patternsChanged() {
+  await syncAssociationsOrSay();
+  await restartClient();
+  vscode.workspace.textDocuments.forEach((document) => scriptDocuments.opened(document));
+}
+
 function pickFolder() {
   const folders = vscode.workspace.workspaceFolders || [];
   if (folders.length <= 1) return Promise.resolve(folders[0]);
   return vscode.window.showWorkspaceFolderPick({ placeHolder: 'The folder to check' });
 }
 
-// Runs scencheck-all on the folder, writing nothing beside the scripts, and
-// gives its findings to the Problems panel.
+// scencheck-all's run on a folder or a file, writing nothing beside the
+// scripts: { result, output } with the output read, or { result } alone
+// when it could not be started.
+async function runCheck(target, folder) {
+  const language = runLanguage(vscode.env.language);
+  const args = ['--no-reports', '--lang', language, '--format', 'jsonl'];
+  const exts = extList(filePatterns(folder));
+  if (exts) args.push('--ext', exts);
+  args.push('--', target);
+  const result = await run(serverPath(), args, folder ? folder.uri.fsPath : path.dirname(target));
+  return result.error ? { result } : { result, output: parseOutput(result.stdout), language, exts };
+}
+
+// A file checked again for the folder findings: its findings, or null.
+async function recheckFile(file) {
+  const { output } = await runCheck(file, vscode.workspace.getWorkspaceFolder(vscode.Uri.file(file)));
+  if (!output || !output.summary) return null;
+  return output.findings.filter((finding) => path.resolve(path.dirname(file), finding.path) === file);
+}
+
+// A folder's files changed on disk are checked again.
+const watched = new Set();
+function watchFolder(folder) {
+  if (watched.has(folder.uri.toString())) return;
+  watched.add(folder.uri.toString());
+  const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, '**/*'));
+  context.subscriptions.push(watcher,
+    watcher.onDidChange((uri) => folderFindings.changed(uri)),
+    watcher.onDidCreate((uri) => folderFindings.changed(uri)),
+    watcher.onDidDelete((uri) => folderFindings.deleted(uri)));
+}
+
+// Runs scencheck-all on the folder and gives its findings to the Problems
+// panel, where they give way to the live ones of the scripts open.
 async function checkWorkspaceFolder() {
   const folder = await pickFolder();
   if (!folder) {
@@ -104,35 +183,17 @@ async function checkWorkspaceFolder() {
     return;
   }
   const root = folder.uri.fsPath;
-  const language = runLanguage(vscode.env.language);
-  const args = ['--no-reports', '--lang', language, '--format', 'json'];
-  const exts = extList(filePatterns());
-  if (exts) args.push('--ext', exts);
-  args.push('--', root);
-  const result = await vscode.window.withProgress(
+  const { result, output, language, exts } = await vscode.window.withProgress(
     { location: vscode.ProgressLocation.Notification, title: `scencheck: checking ${folder.name}` },
-    () => run(serverPath(), args, root));
+    () => runCheck(root, folder));
   if (result.error) {
     vscode.window.showErrorMessage(`scencheck: cannot run ${serverPath()}: ${result.error.message}`);
     return;
   }
-  const output = parseOutput(result.stdout);
-  const byFile = new Map();
-  for (const finding of output.findings) {
-    const file = path.resolve(root, finding.path);
-    const line = Math.max(finding.line - 1, 0);
-    const diagnostic = new vscode.Diagnostic(
-      new vscode.Range(line, 0, line, Number.MAX_SAFE_INTEGER),
-      finding.text,
-      finding.severity === 'error' ? vscode.DiagnosticSeverity.Error : vscode.DiagnosticSeverity.Warning);
-    diagnostic.source = 'scencheck-all';
-    if (!byFile.has(file)) byFile.set(file, []);
-    byFile.get(file).push(diagnostic);
-  }
-  folderFindings.clear();
-  for (const [file, diagnostics] of byFile) folderFindings.set(vscode.Uri.file(file), diagnostics);
+  folderFindings.show(root, exts ? exts.split(',') : null, output.findings);
+  watchFolder(folder);
   const summary = output.summary ? summaryText(output.summary, language) : '';
-  if (result.code === 2 && byFile.size === 0) {
+  if (result.code === 2 && output.findings.length === 0) {
     vscode.window.showErrorMessage(`scencheck: ${result.stderr.trim() || summary}`);
   } else {
     vscode.window.showInformationMessage(`scencheck: ${summary}`);
@@ -183,21 +244,41 @@ async function mendScript() {
   }
 }
 
-function activate(extensionContext) {
-  context = extensionContext;
-  folderFindings = vscode.languages.createDiagnosticCollection('scencheck-all');
+function watchDocuments() {
+  const { workspace } = vscode;
   context.subscriptions.push(
-    folderFindings,
-    vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
-    vscode.commands.registerCommand('scencheck.mendScript', mendScript),
-    vscode.workspace.onDidChangeConfiguration(async (event) => {
-      if (event.affectsConfiguration('scencheck.files')) await syncAssociationsOrSay();
-      if (event.affectsConfiguration('scencheck.files') || event.affectsConfiguration('scencheck.server.path')) {
+    workspace.onDidOpenTextDocument((document) => {
+      folderFindings.opened(document);
+      scriptDocuments.opened(document);
+    }),
+    workspace.onDidSaveTextDocument((document) => folderFindings.changed(document.uri)),
+    workspace.onDidCloseTextDocument((document) => folderFindings.changed(document.uri)),
+    workspace.onDidChangeWorkspaceFolders(() => patternsChanged()),
+    workspace.onDidChangeConfiguration(async (event) => {
+      if (event.affectsConfiguration('scencheck.files')) {
+        await patternsChanged();
+      } else if (event.affectsConfiguration('scencheck.server.path')) {
         await restartClient();
       }
     }));
+}
+
+function activate(extensionContext) {
+  context = extensionContext;
+  folderFindings = new FolderFindings(vscode, { isLive, recheck: recheckFile });
+  scriptDocuments = new ScriptDocuments(vscode, {
+    isScript: (document) => matchesGlobs(allScriptGlobs(), document),
+    isClaimed: (document) => matchesGlobs(allScriptGlobs().flatMap((glob) => [glob, reportGlob(glob)]), document),
+    extensions: scriptExtensions,
+  });
+  context.subscriptions.push(
+    folderFindings,
+    vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
+    vscode.commands.registerCommand('scencheck.mendScript', mendScript));
+  watchDocuments();
   syncAssociationsOrSay();
   startClient();
+  vscode.workspace.textDocuments.forEach((document) => scriptDocuments.opened(document));
 }
 
 function deactivate() {
