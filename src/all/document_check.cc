@@ -538,6 +538,12 @@ bool ShowsOtherText(std::string_view sjis, std::string_view utf8_text) {
   if (std::none_of(sjis.begin(), sjis.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     return false;
   }
+  // So does a line feed: other lines are an edit, not another reading.
+  std::string_view lines = WithoutLastLineEnd(sjis);
+  std::string_view text_lines = WithoutLastLineEnd(utf8_text);
+  if (std::count(lines.begin(), lines.end(), '\n') != std::count(text_lines.begin(), text_lines.end(), '\n')) {
+    return false;
+  }
   std::string read;
   if (!SjisToUtf8(sjis, &read) || SameLines(read, utf8_text)) return false;
   // A save writes '?' for each character code page 932 lacks; and the

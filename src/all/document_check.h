@@ -97,7 +97,8 @@ bool CheckSavedEncoding(const std::string& path, DocumentDiagnostic* warning);
 // Whether Shift-JIS bytes are the editor's text neither read as Shift-JIS
 // nor as the text would be saved (a character code page 932 lacks as '?'),
 // CRs and a last line feed aside: the editor read them in another encoding.
-// Bytes that are no Shift-JIS, or ASCII alone, say nothing of it: false.
+// Bytes that are no Shift-JIS, or ASCII alone, or a text of other lines
+// say nothing of it: false.
 bool ShowsOtherText(std::string_view sjis, std::string_view utf8_text);
 
 #endif  // SCENCHECK_ALL_DOCUMENT_CHECK_H_

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -787,6 +789,9 @@ TEST(LspServer, PublishesAgainOnlyWhenTheLimitChanged) {
                             {{"scencheck", {{"maxDiagnostics", 5}}}}, {{"other", {{"maxDiagnostics", 1}}}},
                             {{"scencheck", {{"maxDiagnostics", nullptr}}}}};
   for (const json& settings : unchanged) client.Notify("workspace/didChangeConfiguration", {{"settings", settings}});
+  // Past the wait before a publish, so that a publish they made would come
+  // before the edit's rather than be folded into it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Edit(&client, kUri, 2, Range(0, 0, 0, 1), "#");
   json next = client.WaitForDiagnostics(kUri);
   EXPECT_EQ(next["params"]["version"], 2) << "published again for settings that changed nothing";
