@@ -48,14 +48,6 @@ std::string WithParams(Parsed<T> read, Handler handle) {
   return read.ok() ? handle(std::move(*read)) : read.problem();
 }
 
-// The note of the diagnostics a publish leaves out, and how to list them.
-std::string MoreMessage(const std::string& path, unsigned long long max, std::size_t left_out) {
-  std::string count = SayCount(CountMsg::kFindings, left_out);
-  std::string shown = std::to_string(max);
-  if (path.empty()) return Say(Msg::kMoreNotShownUnsaved, {count, shown});
-  return Say(Msg::kMoreNotShown, {count, shown, path});
-}
-
 }  // namespace
 
 SavedFile CheckSavedRegularFile(const std::string& path, std::string_view utf8_text) {
@@ -190,6 +182,14 @@ std::string LspServer::Notified(const std::string& method, json& params) {
   return "";
 }
 
+// The note of the diagnostics a publish leaves out, and how to list them.
+std::string LspServer::MoreMessage(const std::string& path, std::size_t left_out) const {
+  std::string count = SayCount(CountMsg::kFindings, left_out);
+  std::string shown = std::to_string(max_diagnostics_);
+  if (path.empty()) return Say(Msg::kMoreNotShownUnsaved, {count, shown});
+  return Say(Msg::kMoreNotShown, {count, shown, path});
+}
+
 json LspServer::Initialize(const InitializeParams& params) {
   // The client's locale is the editor's own language, nearer the user's
   // wish than the environment an editor passes on; --lang still decides.
@@ -311,7 +311,7 @@ void LspServer::Publish(const std::string& uri, Document* document) {
   }
   if (check.end_of_text) foremost.push_back(&*check.end_of_text);
   json diagnostics = DiagnosticsJson(uri, foremost, check.diagnostics, max_diagnostics_, [&](std::size_t left_out) {
-    return MoreMessage(document->path, max_diagnostics_, left_out);
+    return MoreMessage(document->path, left_out);
   });
   Notify(kPublishDiagnostics, {{"uri", uri}, {"version", document->version}, {"diagnostics", std::move(diagnostics)}});
 }

@@ -84,6 +84,7 @@ class LspServer {
   void Drop(const std::string& uri);
   const DocumentCheck& Checked(Document* document, DocumentFixes fixes);
   void Publish(const std::string& uri, Document* document);
+  std::string MoreMessage(const std::string& path, std::size_t left_out) const;
 
   void Respond(const nlohmann::json& id, nlohmann::json result);
   void RespondError(const nlohmann::json& id, int code, const std::string& message);
