@@ -138,6 +138,12 @@ enum class Msg {
   kMessageTooLarge,
   kNoMemory,
   kFixWillNotWrite,
+  // The language server's words of a document as a whole, and its setting.
+  kMisread,
+  kStopsAtEndOfText,
+  kMoreNotShown,
+  kMoreNotShownUnsaved,
+  kBadSetting,
   // The rules' words, for SARIF's rule help and the step summary.
   kRuleSummaryEncoding,
   kRuleSummaryNotChecked,

@@ -408,4 +408,32 @@ TEST(CheckSavedEncoding, WarnsOfUtf8AndAByteOrderMarkOnly) {
   EXPECT_FALSE(CheckSavedEncoding(dir.path(), &warning));
 }
 
+// The saved bytes against the editor's text: only a reading in another
+// encoding differs, not the line ends, a '?' a save wrote for a character
+// code page 932 lacks, or a character the code page has twice.
+TEST(ShowsOtherText, TellsAReadingInAnotherEncodingOnly) {
+  const std::string hello_sjis = "\x81\x75\x82\xa8\x82\xcd\x82\xe6\x82\xa4\x81\x76";  // 「おはよう」
+  const std::string hello = "\xe3\x80\x8c\xe3\x81\x8a\xe3\x81\xaf\xe3\x82\x88\xe3\x81\x86\xe3\x80\x8d";
+  struct Case {
+    const char* name;
+    std::string sjis;
+    std::string utf8;
+    bool other;
+  } cases[] = {
+      {"the same", hello_sjis + "\r\n", hello + "\r\n", false},
+      {"LF for CR LF, no last line end", hello_sjis + "\r\n#a\r\n", hello + "\n#a", false},
+      {"a '?' for a character the code page lacks", hello_sjis + "?\r\n", hello + kSmile + "\r\n", false},
+      {"NEC's \xe2\x89\x92, which a save writes as JIS's", "\x87\x90\r\n", "\xe2\x89\x92\r\n", false},
+      {"ASCII that differs", "// a\r\n", "// b\r\n", false},
+      {"no Shift-JIS", hello_sjis + "\x82", hello, false},
+      {"other Japanese", hello_sjis + "\r\n", kA + "\r\n", true},
+      {"read as Latin-1", hello_sjis, "\xc2\x81u\xc2\x82\xc2\xa8", true},
+      {"a line more: an edit", hello_sjis + "\r\n", hello + "\r\n" + kA + "\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShowsOtherText(c.sjis, c.utf8), c.other);
+  }
+}
+
 }  // namespace
