@@ -127,6 +127,9 @@ bool KindWanted(const std::optional<std::vector<std::string>>& only, const std::
 nlohmann::json InitializeResult(PositionEncoding encoding, const std::string& version);
 nlohmann::json DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic);
 nlohmann::json QuickFixJson(const std::string& uri, const DocumentDiagnostic& diagnostic);
-nlohmann::json FixAllJson(const std::string& uri, const std::vector<TextEdit>& edits);
+// The whole mend, with the twins of the characters code page 932 lacks.
+nlohmann::json FixAllJson(const std::string& uri, const DocumentCheck& check);
+// A quick fix that gives every such character its twin at once.
+nlohmann::json TwinFixAllJson(const std::string& uri, const std::vector<TextEdit>& twin_fixes);
 
 #endif  // SCENCHECK_ALL_LSP_PROTOCOL_H_
