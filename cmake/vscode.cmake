@@ -44,6 +44,7 @@ if(SCENCHECK_VSCODE_TARGET)
             ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
             ${vscode_source}/package.json ${vscode_source}/package-lock.json
             ${vscode_source}/extension.js ${vscode_source}/scencheck-all-output.js
+            ${vscode_source}/unsaved-characters.js
             ${vscode_source}/README.md ${vscode_source}/.vscodeignore
     COMMENT "Packing ${SCENCHECK_VSIX}"
     VERBATIM)

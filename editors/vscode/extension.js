@@ -196,6 +196,7 @@ function activate(extensionContext) {
         await restartClient();
       }
     }));
+  require('./unsaved-characters').watchUnsavedCharacters(context);
   syncAssociationsOrSay();
   startClient();
 }
