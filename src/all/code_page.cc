@@ -2,7 +2,9 @@
 // cp932_table.cc: Linux and Windows find the same characters lost.
 #include "code_page.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "cp932_table.h"
 
@@ -11,8 +13,11 @@ namespace {
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// A lead and trail byte's character, or kCp932None.
-std::uint16_t PairCharacter(unsigned char lead, unsigned char trail) {
+// The character of a lead byte and a trail byte, lead << 8 | trail, or
+// kCp932None.
+std::uint16_t PairCharacter(unsigned pair) {
+  unsigned lead = pair >> 8;
+  unsigned trail = pair & 0xffu;
   std::size_t row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31;
   std::size_t column = trail <= 0x7E ? trail - 0x40u : trail - 0x80u + 63;
   return kCp932Pairs[row * kCp932Trails + column];
@@ -45,9 +50,9 @@ const std::vector<std::uint16_t>& BytesByCodePoint() {
 }
 
 // The code point of a well-formed UTF-8 character of 2 or 3 bytes.
-std::uint32_t CodePointOf(std::string_view utf8, std::size_t i, std::size_t size) {
-  auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i + k])); };
-  if (size == 2) return (byte(0) & 0x1fu) << 6 | (byte(1) & 0x3fu);
+std::uint32_t CodePointOf(std::string_view character) {
+  auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(character[k])); };
+  if (character.size() == 2) return (byte(0) & 0x1fu) << 6 | (byte(1) & 0x3fu);
   return (byte(0) & 0x0fu) << 12 | (byte(1) & 0x3fu) << 6 | (byte(2) & 0x3fu);
 }
 
@@ -65,8 +70,8 @@ bool SjisToUtf8(std::string_view sjis, std::string* utf8) {
     auto b = static_cast<unsigned char>(sjis[i]);
     std::uint16_t cp = kCp932Single[b];
     if (IsLead(b)) {
-      auto trail = i + 1 < sjis.size() ? static_cast<unsigned char>(sjis[i + 1]) : 0;
-      cp = IsTrail(trail) ? PairCharacter(b, trail) : kCp932None;
+      unsigned char trail = i + 1 < sjis.size() ? static_cast<unsigned char>(sjis[i + 1]) : 0;
+      cp = IsTrail(trail) ? PairCharacter(static_cast<unsigned>(b) << 8 | trail) : kCp932None;
       ++i;
     }
     if (cp == kCp932None) {
@@ -97,7 +102,7 @@ bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_
       auto b1 = static_cast<unsigned char>(utf8[i + 1]);
       auto b2 = static_cast<unsigned char>(utf8[i + 2]);
       if ((b1 & 0xc0u) == 0x80 && (b2 & 0xc0u) == 0x80) {
-        std::uint16_t code = table[CodePointOf(utf8, i, 3)];
+        std::uint16_t code = table[CodePointOf(utf8.substr(i, 3))];
         if (code >= 0x100) {
           to = PutBytes(code, to);
           i += 3;
@@ -108,7 +113,7 @@ bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_
     // The rest, each as well formed as it is; code page 932 holds nothing
     // beyond the BMP.
     std::size_t size = Utf8CharSize(utf8, i);
-    std::uint16_t code = size == 2 || size == 3 ? table[CodePointOf(utf8, i, size)] : 0;
+    std::uint16_t code = size == 2 || size == 3 ? table[CodePointOf(utf8.substr(i, size))] : 0;
     if (code == 0) {
       // A character the code page lacks: one '?' in its place.
       lost->push_back(i);
@@ -125,7 +130,11 @@ bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_
 std::string_view Cp932Twin(std::string_view character) {
   // The characters Unicode's mappings of JIS X 0208 gave these bytes, which
   // Windows reads as others: 0x8160 is ～ to it, not 〜.
-  static constexpr std::string_view kTwins[][2] = {
+  struct Twin {
+    std::string_view lacked;
+    std::string_view held;
+  };
+  static constexpr Twin kTwins[] = {
       {"\u301c", "\uff5e"},  // 〜 WAVE DASH: ～ FULLWIDTH TILDE
       {"\u2212", "\uff0d"},  // − MINUS SIGN: － FULLWIDTH HYPHEN-MINUS
       {"\u2016", "\u2225"},  // ‖ DOUBLE VERTICAL LINE: ∥ PARALLEL TO
@@ -134,8 +143,7 @@ std::string_view Cp932Twin(std::string_view character) {
       {"\u00ac", "\uffe2"},  // ¬: ￢
       {"\u2014", "\u2015"},  // — EM DASH: ― HORIZONTAL BAR
   };
-  for (const auto& twin : kTwins) {
-    if (twin[0] == character) return twin[1];
-  }
-  return {};
+  const Twin* end = std::end(kTwins);
+  const Twin* found = std::find_if(std::begin(kTwins), end, [&](const Twin& t) { return t.lacked == character; });
+  return found == end ? std::string_view() : found->held;
 }
