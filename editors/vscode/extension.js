@@ -276,6 +276,7 @@ function activate(extensionContext) {
     vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
     vscode.commands.registerCommand('scencheck.mendScript', mendScript));
   watchDocuments();
+  require('./unsaved-characters').watchUnsavedCharacters(context);
   syncAssociationsOrSay();
   startClient();
   vscode.workspace.textDocuments.forEach((document) => scriptDocuments.opened(document));

@@ -108,6 +108,10 @@ enum class Msg {
   kRelatedBlank,
   kFixAll,
   kFixOne,
+  // The characters code page 932 lacks that it holds as others: their fixes.
+  kFixTwin,
+  kFixAllTwins,
+  kFixAllAndTwins,
   kNotJson,
   kNotObject,
   kBadId,

@@ -349,6 +349,14 @@ void AttachFixes(const std::vector<ByteEdit>& edits, const std::vector<TextEdit>
   }
 }
 
+// The fix of a character code page 932 lacks: its twin, where it has one.
+void OfferTwin(std::string_view character, DocumentDiagnostic* d) {
+  std::string_view twin = Cp932Twin(character);
+  if (twin.empty()) return;
+  d->fix.push_back({d->range, std::string(twin)});
+  d->fix_title = Say(Msg::kFixTwin, {character, twin});
+}
+
 // Each character code page 932 lacks, where it stands: a walk on from the
 // last, so that many on one line cost one walk of it.
 std::vector<DocumentDiagnostic> UnsavedCharacters(std::string_view utf8_text, const std::vector<std::size_t>& lost,
@@ -375,8 +383,32 @@ std::vector<DocumentDiagnostic> UnsavedCharacters(std::string_view utf8_text, co
     d.severity = Severity::kError;
     d.code = kCodeCp932;
     d.message = Text(Msg::kNotCp932);
+    OfferTwin(utf8_text.substr(at, Utf8CharSize(utf8_text, at)), &d);
   }
   return unsaved;
+}
+
+// Every twin fix, in order; and the mend's edits with them as one list in
+// order: they never overlap, since the mend changes marks, spaces and blank
+// lines alone.
+std::vector<TextEdit> TwinFixes(const std::vector<DocumentDiagnostic>& diagnostics) {
+  std::vector<TextEdit> fixes;
+  for (const DocumentDiagnostic& d : diagnostics) {
+    if (d.code == kCodeCp932 && !d.fix.empty()) fixes.push_back(d.fix.front());
+  }
+  return fixes;
+}
+
+std::vector<TextEdit> WithTwinFixes(const std::vector<TextEdit>& mend, const std::vector<TextEdit>& twins) {
+  auto before = [](const TextEdit& a, const TextEdit& b) {
+    const TextPosition& x = a.range.start;
+    const TextPosition& y = b.range.start;
+    return x.line != y.line ? x.line < y.line : x.character < y.character;
+  };
+  std::vector<TextEdit> all;
+  all.reserve(mend.size() + twins.size());
+  std::merge(mend.begin(), mend.end(), twins.begin(), twins.end(), std::back_inserter(all), before);
+  return all;
 }
 
 // Two lists each in line order, as one.
@@ -520,7 +552,12 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
 
   FixOwners owners(findings, plan, &faults);
   AttachFixes(edits, result.fix_all, &owners);
-  result.diagnostics = InLineOrder(std::move(faults), UnsavedCharacters(utf8_text, lost, encoding));
+  std::vector<DocumentDiagnostic> unsaved = UnsavedCharacters(utf8_text, lost, encoding);
+  if (fixes == DocumentFixes::kMake) {
+    result.twin_fixes = TwinFixes(unsaved);
+    if (!result.twin_fixes.empty()) result.fix_all = WithTwinFixes(result.fix_all, result.twin_fixes);
+  }
+  result.diagnostics = InLineOrder(std::move(faults), std::move(unsaved));
   if (LooksMisread(utf8_text, lost)) result.misread = MisreadHint();
   result.end_of_text = EndOfText(utf8_text, encoding);
   return result;

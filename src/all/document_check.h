@@ -42,10 +42,12 @@ struct DocumentDiagnostic {
   std::string message;  // UTF-8, the report's text for a fault
   // For a blank line before a command: the blank lines.
   std::vector<TextRange> related;
-  // The mend's change for this fault; empty when the mend leaves it.
+  // The mend's change for this fault; empty when the mend leaves it. For a
+  // character code page 932 lacks, its twin the code page holds, if any.
   std::vector<TextEdit> fix;
   // Said to inform, not of a fault: the protocol's Information.
   bool information = false;
+  std::string fix_title;  // UTF-8; "" for the mend's own
 };
 
 // The codes of what a check says of the text besides its faults.
@@ -55,14 +57,16 @@ constexpr char kCodeMore[] = "SC-MORE";           // more diagnostics than are s
 
 struct DocumentCheck {
   std::vector<DocumentDiagnostic> diagnostics;  // in line order
-  // The whole mend of the text; applying it and checking again finds nothing
-  // the mend can mend.
+  // The whole mend of the text, and every twin_fixes; applying it and
+  // checking again finds nothing the mend can mend.
   std::vector<TextEdit> fix_all;
   // Said of the text as a whole, to be shown before the findings: the
   // editor's text looks read in another encoding than Shift-JIS; the check
   // stops at a 0x1A, as scencheck's does.
   std::optional<DocumentDiagnostic> misread;
   std::optional<DocumentDiagnostic> end_of_text;
+  // Each character code page 932 lacks replaced by its twin, in order.
+  std::vector<TextEdit> twin_fixes;
 };
 
 // Whether the mend's changes are made too: they take about as long again as

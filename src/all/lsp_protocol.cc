@@ -300,15 +300,22 @@ json DiagnosticsJson(const std::string& uri, const std::vector<const DocumentDia
 }
 
 json QuickFixJson(const std::string& uri, const DocumentDiagnostic& diagnostic) {
-  return {{"title", Say(Msg::kFixOne, {diagnostic.message})},
+  std::string title = diagnostic.fix_title.empty() ? Say(Msg::kFixOne, {diagnostic.message}) : diagnostic.fix_title;
+  return {{"title", std::move(title)},
           {"kind", kKindQuickFix},
           {"isPreferred", true},
           {"diagnostics", {DiagnosticJson(uri, diagnostic)}},
           {"edit", {{"changes", {{uri, EditsJson(diagnostic.fix)}}}}}};
 }
 
-json FixAllJson(const std::string& uri, const std::vector<TextEdit>& edits) {
-  return {{"title", Text(Msg::kFixAll)},
+json FixAllJson(const std::string& uri, const DocumentCheck& check) {
+  return {{"title", Text(check.twin_fixes.empty() ? Msg::kFixAll : Msg::kFixAllAndTwins)},
           {"kind", kKindFixAll},
-          {"edit", {{"changes", {{uri, EditsJson(edits)}}}}}};
+          {"edit", {{"changes", {{uri, EditsJson(check.fix_all)}}}}}};
+}
+
+json TwinFixAllJson(const std::string& uri, const std::vector<TextEdit>& twin_fixes) {
+  return {{"title", Text(Msg::kFixAllTwins)},
+          {"kind", kKindQuickFix},
+          {"edit", {{"changes", {{uri, EditsJson(twin_fixes)}}}}}};
 }

@@ -149,6 +149,9 @@ nlohmann::json DiagnosticsJson(const std::string& uri, const std::vector<const D
                                const std::vector<DocumentDiagnostic>& rest, unsigned long long max,
                                const std::function<std::string(std::size_t left_out)>& more_message);
 nlohmann::json QuickFixJson(const std::string& uri, const DocumentDiagnostic& diagnostic);
-nlohmann::json FixAllJson(const std::string& uri, const std::vector<TextEdit>& edits);
+// The whole mend, with the twins of the characters code page 932 lacks.
+nlohmann::json FixAllJson(const std::string& uri, const DocumentCheck& check);
+// A quick fix that gives every such character its twin at once.
+nlohmann::json TwinFixAllJson(const std::string& uri, const std::vector<TextEdit>& twin_fixes);
 
 #endif  // SCENCHECK_ALL_LSP_PROTOCOL_H_

@@ -343,14 +343,18 @@ Parsed<json> LspServer::CodeActions(const CodeActionParams& params) {
   const DocumentCheck& check = Checked(document, DocumentFixes::kMake);
   json actions = json::array();
   if (KindWanted(params.only, kKindQuickFix)) {
+    bool twin_here = false;
     for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
       if (!diagnostic.fix.empty() && Overlaps(diagnostic.range, params.range)) {
         actions.push_back(QuickFixJson(params.uri, diagnostic));
+        twin_here = twin_here || !diagnostic.fix_title.empty();
       }
     }
+    // Beside a twin's own fix, one for them all once there is more than one.
+    if (twin_here && check.twin_fixes.size() > 1) actions.push_back(TwinFixAllJson(params.uri, check.twin_fixes));
   }
   if (KindWanted(params.only, kKindFixAll) && !check.fix_all.empty()) {
-    actions.push_back(FixAllJson(params.uri, check.fix_all));
+    actions.push_back(FixAllJson(params.uri, check));
   }
   return actions;
 }

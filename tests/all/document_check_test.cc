@@ -5,7 +5,6 @@
 #include "document_check.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "cp932_table.h"
 #include "mend.h"
 #include "script_model.h"
 #include "test_util.h"
@@ -72,33 +72,32 @@ std::string Utf8Of(std::uint32_t cp) {
   return s;
 }
 
-// Every character of the BMP and a few beyond, in one text, turned as
-// iconv turns each alone; each it cannot turn is one '?' and one offset.
-TEST(Utf8ToSjis, IsIconvCharacterByCharacter) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+// Every character of the BMP and a few beyond, in one text, turned as the
+// table of Windows' code page 932 has each alone, found in its ordered list
+// rather than by the conversion's own look-up; each it lacks is one '?' and
+// one offset.
+TEST(Utf8ToSjis, IsTheTableCharacterByCharacter) {
+  const Cp932Code* begin = kCp932Encode;
+  const Cp932Code* end = kCp932Encode + kCp932EncodeSize;
   std::string text;
   std::string expected;
   std::vector<std::size_t> expected_lost;
-  auto add = [&](const std::string& c) {
-    char* from = const_cast<char*>(c.data());
-    std::size_t left = c.size();
-    char out[8];
-    char* to = out;
-    std::size_t room = sizeof out;
-    if (iconv(cd, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0) {
-      expected.append(out, static_cast<std::size_t>(to - out));
+  auto add = [&](std::uint32_t cp) {
+    const Cp932Code* found = std::lower_bound(
+        begin, end, cp, [](const Cp932Code& code, std::uint32_t c) { return code.code_point < c; });
+    if (found != end && found->code_point == cp) {
+      if (found->bytes >= 0x100) expected += static_cast<char>(found->bytes >> 8);
+      expected += static_cast<char>(found->bytes & 0xff);
     } else {
       expected_lost.push_back(text.size());
       expected += '?';
     }
-    text += c;
+    text += Utf8Of(cp);
   };
   for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-    if (cp < 0xd800 || cp >= 0xe000) add(Utf8Of(cp));
+    if (cp < 0xd800 || cp >= 0xe000) add(cp);
   }
-  for (std::uint32_t cp : {0x1f600u, 0x20000u, 0x10ffffu}) add(Utf8Of(cp));
-  iconv_close(cd);
+  for (std::uint32_t cp : {0x1f600u, 0x20000u, 0x10ffffu}) add(cp);
   // Ill-formed: a lone continuation byte, a cut sequence at the end.
   text += "\x80";
   expected += '?';

@@ -391,6 +391,52 @@ TEST(LspServer, QuickFixesAndFixAllMendWhatTheyOffer) {
   }
 }
 
+// The seven characters of the JIS mappings that Windows' code page 932
+// writes as '?', flagged on every system, each with a quick fix to its twin
+// the code page holds; one quick fix for them all, and the fix-all with the
+// mend. An emoji has no twin: it stays flagged, and has no fix.
+TEST(LspServer, OffersTheTwinOfEachCharacterCodePage932Lacks) {
+  struct Twin {
+    const char* lacked;
+    const char* twin;
+  };
+  const Twin twins[] = {{"\u301c", "\uff5e"}, {"\u2212", "\uff0d"}, {"\u2016", "\u2225"}, {"\u00a2", "\uffe0"},
+                        {"\u00a3", "\uffe1"}, {"\u00ac", "\uffe2"}, {"\u2014", "\u2015"}};
+  std::string line;
+  std::string fixed;
+  // A space apart: a range that meets a diagnostic at a point asks for it too.
+  for (const Twin& t : twins) {
+    line += t.lacked + std::string(" ");
+    fixed += t.twin + std::string(" ");
+  }
+  const std::string text = line + kEmoji + "\n\xef\xbc\x8f c\n";
+  LspClient client;
+  client.Initialize();
+  Open(&client, kUri, text);
+  std::vector<std::string> flagged(8, "SC-CP932");
+  flagged.push_back("SC1");
+  ASSERT_EQ(Codes(DiagnosticsFor(&client, kUri, 1)), flagged);
+  long long id = 30;
+  for (unsigned i = 0; i < 7; ++i) {
+    SCOPED_TRACE(twins[i].lacked);
+    json actions = CodeActions(&client, ++id, kUri, Range(0, 2 * i, 0, 2 * i + 1), {{"only", {"quickfix"}}})["result"];
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0]["title"],
+              std::string("Replace ") + twins[i].lacked + " with " + twins[i].twin + ", which Shift-JIS can save");
+    std::string one = text;
+    one.replace(line.find(twins[i].lacked), std::string(twins[i].lacked).size(), twins[i].twin);
+    EXPECT_EQ(Applied(text, actions[0]["edit"], kUri), one);
+    EXPECT_EQ(Applied(text, actions[1]["edit"], kUri), fixed + kEmoji + "\n\xef\xbc\x8f c\n");
+  }
+  EXPECT_EQ(CodeActions(&client, ++id, kUri, Range(0, 15, 0, 15), {{"only", {"quickfix"}}})["result"], json::array());
+  json fix_all = CodeActions(&client, ++id, kUri, Range(0, 0, 0, 0), {{"only", {"source.fixAll"}}})["result"];
+  ASSERT_EQ(fix_all.size(), 1u);
+  std::string mended = Applied(text, fix_all[0]["edit"], kUri);
+  EXPECT_EQ(mended, fixed + kEmoji + "\n/ c\n");
+  Replace(&client, kUri, 2, mended);
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), std::vector<std::string>{"SC-CP932"});
+}
+
 TEST(LspServer, CodeActionsFollowTheRangeAndTheKindsAsked) {
   struct Case {
     json only;  // null: absent
