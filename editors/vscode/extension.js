@@ -7,6 +7,7 @@ const path = require('path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
 const { parseOutput, summaryText, runLanguage, extList, reportPattern } = require('./scencheck-all-output');
+const session = require('./server-session');
 
 const LANGUAGE = 'scenario';
 const REPORT_LANGUAGE = 'scencheck-report';
@@ -33,19 +34,26 @@ function serverPath() {
 function startClient() {
   const command = serverPath();
   if (!fs.existsSync(command)) {
-    vscode.window.showErrorMessage(
-      `scencheck: ${command} not found: set scencheck.server.path to a scencheck-all that has --lsp.`);
+    vscode.window.showErrorMessage(vscode.l10n.t(
+      'scencheck: {0} not found: set scencheck.server.path to a scencheck-all that has --lsp.', command));
+    session.setServerState('stopped');
     return;
   }
+  // The server's texts in VS Code's display language, whatever locale the
+  // client library reports.
+  const args = ['--lsp', '--lang', runLanguage(vscode.env.language)];
   client = new LanguageClient(
     'scencheck',
     'scencheck',
-    { command, args: ['--lsp'] },
+    session.serverOptions(command, args),
     {
-      documentSelector: filePatterns().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern })),
+      documentSelector: filePatterns().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern }))
+        .concat([{ scheme: 'untitled', language: LANGUAGE }]),
+      outputChannel: session.outputChannel(),
     });
+  session.watchClient(client);
   client.start().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: the language server did not start: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: the language server did not start: {0}', error.message));
   });
 }
 
@@ -85,14 +93,14 @@ async function syncAssociations() {
 
 function syncAssociationsOrSay() {
   return syncAssociations().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: cannot set files.associations: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: cannot set files.associations: {0}', error.message));
   });
 }
 
 function pickFolder() {
   const folders = vscode.workspace.workspaceFolders || [];
   if (folders.length <= 1) return Promise.resolve(folders[0]);
-  return vscode.window.showWorkspaceFolderPick({ placeHolder: 'The folder to check' });
+  return vscode.window.showWorkspaceFolderPick({ placeHolder: vscode.l10n.t('The folder to check') });
 }
 
 // Runs scencheck-all on the folder, writing nothing beside the scripts, and
@@ -100,7 +108,7 @@ function pickFolder() {
 async function checkWorkspaceFolder() {
   const folder = await pickFolder();
   if (!folder) {
-    vscode.window.showInformationMessage('scencheck: open a folder first.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: open a folder first.'));
     return;
   }
   const root = folder.uri.fsPath;
@@ -110,10 +118,10 @@ async function checkWorkspaceFolder() {
   if (exts) args.push('--ext', exts);
   args.push('--', root);
   const result = await vscode.window.withProgress(
-    { location: vscode.ProgressLocation.Notification, title: `scencheck: checking ${folder.name}` },
+    { location: vscode.ProgressLocation.Notification, title: vscode.l10n.t('scencheck: checking {0}', folder.name) },
     () => run(serverPath(), args, root));
   if (result.error) {
-    vscode.window.showErrorMessage(`scencheck: cannot run ${serverPath()}: ${result.error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: cannot run {0}: {1}', serverPath(), result.error.message));
     return;
   }
   const output = parseOutput(result.stdout);
@@ -162,7 +170,7 @@ function run(command, args, cwd) {
 async function mendScript() {
   const editor = vscode.window.activeTextEditor;
   if (!editor || editor.document.languageId !== LANGUAGE) {
-    vscode.window.showInformationMessage('scencheck: open a scenario script first.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: open a scenario script first.'));
     return;
   }
   const document = editor.document;
@@ -171,11 +179,11 @@ async function mendScript() {
     'vscode.executeCodeActionProvider', document.uri, whole, FIX_ALL, 1) || [];
   const action = actions.find((a) => a.kind && a.kind.value === FIX_ALL);
   if (!action) {
-    vscode.window.showInformationMessage('scencheck: nothing to mend.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: nothing to mend.'));
     return;
   }
   if (action.edit && !(await vscode.workspace.applyEdit(action.edit))) {
-    vscode.window.showErrorMessage('scencheck: the mend could not be applied.');
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: the mend could not be applied.'));
     return;
   }
   if (action.command) {
@@ -186,10 +194,12 @@ async function mendScript() {
 function activate(extensionContext) {
   context = extensionContext;
   folderFindings = vscode.languages.createDiagnosticCollection('scencheck-all');
+  session.createSessionViews(context);
   context.subscriptions.push(
     folderFindings,
     vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
     vscode.commands.registerCommand('scencheck.mendScript', mendScript),
+    vscode.commands.registerCommand('scencheck.restartServer', restartClient),
     vscode.workspace.onDidChangeConfiguration(async (event) => {
       if (event.affectsConfiguration('scencheck.files')) await syncAssociationsOrSay();
       if (event.affectsConfiguration('scencheck.files') || event.affectsConfiguration('scencheck.server.path')) {
