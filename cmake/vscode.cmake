@@ -28,19 +28,19 @@ if(SCENCHECK_VSCODE)
 endif()
 
 if(SCENCHECK_VSCODE_TARGET)
-  set(SCENCHECK_VSIX ${CMAKE_CURRENT_BINARY_DIR}/scencheck-${SCENCHECK_VSCODE_TARGET}.vsix)
+  set(SCENCHECK_VSIX_FILE ${CMAKE_CURRENT_BINARY_DIR}/scencheck-${SCENCHECK_VSCODE_TARGET}.vsix)
   set(vscode_source ${CMAKE_CURRENT_SOURCE_DIR}/editors/vscode)
   file(GLOB vscode_data CONFIGURE_DEPENDS ${vscode_source}/syntaxes/* ${vscode_source}/l10n/*)
   set(vscode_strip)
   if(CMAKE_STRIP)
     set(vscode_strip -DSTRIP=${CMAKE_STRIP})
   endif()
-  add_custom_command(OUTPUT ${SCENCHECK_VSIX}
+  add_custom_command(OUTPUT ${SCENCHECK_VSIX_FILE}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${vscode_source}
             -DLICENSE=${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
             -DSERVER=$<TARGET_FILE:scencheck-all> ${vscode_strip}
             -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/vscode-stage
-            -DTARGET=${SCENCHECK_VSCODE_TARGET} -DOUTPUT=${SCENCHECK_VSIX}
+            -DTARGET=${SCENCHECK_VSCODE_TARGET} -DOUTPUT=${SCENCHECK_VSIX_FILE}
             -DNPM=${SCENCHECK_npm} -DNPX=${SCENCHECK_npx} -DFETCH=${SCENCHECK_VSIX}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/vscode-package.cmake
     DEPENDS scencheck-all ${CMAKE_CURRENT_SOURCE_DIR}/cmake/vscode-package.cmake
@@ -52,7 +52,7 @@ if(SCENCHECK_VSCODE_TARGET)
             ${vscode_source}/language-configuration.json
             ${vscode_source}/package.nls.json ${vscode_source}/package.nls.ja.json
             ${vscode_data}
-    COMMENT "Packing ${SCENCHECK_VSIX}"
+    COMMENT "Packing ${SCENCHECK_VSIX_FILE}"
     VERBATIM)
-  add_custom_target(vscode_vsix ALL DEPENDS ${SCENCHECK_VSIX})
+  add_custom_target(vscode_vsix ALL DEPENDS ${SCENCHECK_VSIX_FILE})
 endif()

@@ -28,6 +28,8 @@ function fakeVscode(settings, log) {
   const vscode = {
     // The oldest VS Code the manifest allows: the client library checks it.
     version: manifest.engines.vscode.replace(/^\^/, ''),
+    env: { language: 'en' },
+    l10n: { t: (message, ...args) => message.replace(/\{(\d+)\}/g, (_, i) => String(args[i])) },
     ConfigurationTarget: { Global: 1, Workspace: 2, WorkspaceFolder: 3 },
     workspace: {
       workspaceFolders: undefined,
@@ -44,8 +46,13 @@ function fakeVscode(settings, log) {
         return disposable;
       },
     },
-    languages: { createDiagnosticCollection: () => ({ dispose() {}, clear() {}, set() {} }) },
+    languages: {
+      createDiagnosticCollection: () => ({ dispose() {}, clear() {}, set() {} }),
+      createLanguageStatusItem: () => ({ dispose() {} }),
+    },
     window: {
+      activeTextEditor: undefined,
+      createOutputChannel: () => ({ appendLine() {}, dispose() {} }),
       showErrorMessage: (text) => log.errors.push(text),
       showInformationMessage: () => {},
     },
@@ -74,7 +81,7 @@ function activateWith(settings) {
     const extension = require(path.join(root, manifest.main));
     const { LanguageClient } = require(require.resolve('vscode-languageclient/node', { paths: [root] }));
     LanguageClient.prototype.start = function () {
-      log.clients.push({ server: this._serverOptions, options: this._clientOptions });
+      log.clients.push({ server: this._serverOptions.launch, options: this._clientOptions });
       return Promise.resolve();
     };
     extension.activate({ subscriptions: [], asAbsolutePath: (p) => path.join(root, p) });
@@ -92,9 +99,10 @@ const bundled = path.join(root, 'bin', process.platform === 'win32' ? 'scencheck
   const log = activateWith({});
   assert.deepStrictEqual(log.errors, []);
   assert.strictEqual(log.clients.length, 1);
-  assert.deepStrictEqual(log.clients[0].server, { command: bundled, args: ['--lsp'] });
+  assert.deepStrictEqual(log.clients[0].server, { command: bundled, args: ['--lsp', '--lang', 'en'] });
   assert.deepStrictEqual(log.clients[0].options.documentSelector,
-    [{ scheme: 'file', language: 'scenario', pattern: '**/scenario/**/*.txt' }]);
+    [{ scheme: 'file', language: 'scenario', pattern: '**/scenario/**/*.txt' },
+      { scheme: 'untitled', language: 'scenario' }]);
   assert.deepStrictEqual(log.commands.sort(),
     manifest.contributes.commands.map((c) => c.command).sort());
   assert.deepStrictEqual(log.updates, []);
@@ -114,7 +122,7 @@ const bundled = path.join(root, 'bin', process.platform === 'win32' ? 'scencheck
   assert.deepStrictEqual(log.errors, []);
   assert.strictEqual(log.clients[0].server.command, bundled);
   assert.deepStrictEqual(log.clients[0].options.documentSelector.map((f) => f.pattern),
-    ['game/**/*.ks', 'story/*.txt']);
+    ['game/**/*.ks', 'story/*.txt', undefined]);
   assert.deepStrictEqual(log.updates, [{
     key: 'files.associations',
     target: 1,
