@@ -6,7 +6,8 @@
 // colours, the Problems panel holds its four faults, the quick fix of the
 // full-width command mark mends that line, and the saved file is the script
 // with that one mark made half-width, byte for byte. An untitled scenario
-// script is checked too. Screenshots go to SHOTS.
+// script is checked too, and a restart of the server logs no error.
+// Screenshots go to SHOTS.
 const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
@@ -190,6 +191,26 @@ async function checkUntitled(page) {
   await page.locator('.markers-panel .monaco-list-row', { hasText: 'SC3' }).first().waitFor();
 }
 
+async function runCommand(page, title) {
+  await page.keyboard.press('F1');
+  await page.locator('.quick-input-widget input').fill(`>${title}`);
+  await page.locator('.quick-input-list .monaco-list-row', { hasText: title }).first().click();
+}
+
+// A restart ends the server cleanly, logged as such in the one channel the
+// extension keeps across starts, with no error.
+async function checkRestart(page) {
+  await runCommand(page, 'scencheck: Restart the Language Server');
+  await runCommand(page, 'Output: Show Output Channels...');
+  const channels = page.locator('.quick-input-list .monaco-list-row', { hasText: /^scencheck$/ });
+  await channels.first().waitFor();
+  assert.strictEqual(await channels.count(), 1, 'one scencheck output channel');
+  await channels.first().click();
+  const output = page.locator('.output-view .view-lines');
+  await output.filter({ hasText: 'The language server ended (exit status 0).' }).waitFor({ timeout: 30000 });
+  assert.doesNotMatch(await output.innerText(), /\[Error/);
+}
+
 async function main() {
   const game = workspace();
   fs.mkdirSync(shots, { recursive: true });
@@ -206,12 +227,14 @@ async function main() {
     try {
       await checkScript(page, game);
       await checkUntitled(page);
+      await checkRestart(page);
     } catch (error) {
       await page.screenshot({ path: path.join(shots, 'failure.png') }).catch(() => {});
       fs.writeFileSync(path.join(session, 'failure.html'), await page.content().catch(() => ''));
       throw error;
     }
-    console.log('code-server test: the encoding, the grammar, the problems, the quick fix, the saved bytes and an untitled script passed');
+    console.log('code-server test: the encoding, the grammar, the problems, the quick fix, the saved bytes, '
+      + 'an untitled script and a restart passed');
   } finally {
     await browser.close();
     server.kill();
