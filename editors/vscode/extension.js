@@ -10,6 +10,7 @@ const { parseOutput, summaryText, runLanguage, extList } = require('./scencheck-
 const { scriptGlobs, associationEntries, mergeAssociations, reportGlob } = require('./script-patterns');
 const { FolderFindings } = require('./folder-findings');
 const { ScriptDocuments } = require('./script-documents');
+const session = require('./server-session');
 
 const LANGUAGE = 'scenario';
 const REPORT_LANGUAGE = 'scencheck-report';
@@ -77,14 +78,21 @@ function startClient() {
   const command = serverPath();
   selector = allScriptGlobs().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern }));
   if (!fs.existsSync(command)) {
-    vscode.window.showErrorMessage(
-      `scencheck: ${command} not found: set scencheck.server.path to a scencheck-all that has --lsp.`);
+    vscode.window.showErrorMessage(vscode.l10n.t(
+      'scencheck: {0} not found: set scencheck.server.path to a scencheck-all that has --lsp.', command));
+    session.setServerState('stopped');
     return;
   }
-  client = new LanguageClient('scencheck', 'scencheck', { command, args: ['--lsp'] },
-    { documentSelector: selector });
+  // The server's texts in VS Code's display language, whatever locale the
+  // client library reports.
+  const args = ['--lsp', '--lang', runLanguage(vscode.env.language)];
+  client = new LanguageClient('scencheck', 'scencheck', session.serverOptions(command, args), {
+    documentSelector: selector.concat([{ scheme: 'untitled', language: LANGUAGE }]),
+    outputChannel: session.outputChannel(),
+  });
+  session.watchClient(client);
   client.start().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: the language server did not start: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: the language server did not start: {0}', error.message));
   });
 }
 
@@ -124,7 +132,7 @@ async function syncAssociations() {
 
 function syncAssociationsOrSay() {
   return syncAssociations().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: cannot set files.associations: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: cannot set files.associations: {0}', error.message));
   });
 }
 
@@ -139,7 +147,7 @@ async function patternsChanged() {
 function pickFolder() {
   const folders = vscode.workspace.workspaceFolders || [];
   if (folders.length <= 1) return Promise.resolve(folders[0]);
-  return vscode.window.showWorkspaceFolderPick({ placeHolder: 'The folder to check' });
+  return vscode.window.showWorkspaceFolderPick({ placeHolder: vscode.l10n.t('The folder to check') });
 }
 
 // scencheck-all's run on a folder or a file, writing nothing beside the
@@ -179,15 +187,15 @@ function watchFolder(folder) {
 async function checkWorkspaceFolder() {
   const folder = await pickFolder();
   if (!folder) {
-    vscode.window.showInformationMessage('scencheck: open a folder first.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: open a folder first.'));
     return;
   }
   const root = folder.uri.fsPath;
   const { result, output, language, exts } = await vscode.window.withProgress(
-    { location: vscode.ProgressLocation.Notification, title: `scencheck: checking ${folder.name}` },
+    { location: vscode.ProgressLocation.Notification, title: vscode.l10n.t('scencheck: checking {0}', folder.name) },
     () => runCheck(root, folder));
   if (result.error) {
-    vscode.window.showErrorMessage(`scencheck: cannot run ${serverPath()}: ${result.error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: cannot run {0}: {1}', serverPath(), result.error.message));
     return;
   }
   folderFindings.show(root, exts ? exts.split(',') : null, output.findings);
@@ -223,7 +231,7 @@ function run(command, args, cwd) {
 async function mendScript() {
   const editor = vscode.window.activeTextEditor;
   if (!editor || editor.document.languageId !== LANGUAGE) {
-    vscode.window.showInformationMessage('scencheck: open a scenario script first.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: open a scenario script first.'));
     return;
   }
   const document = editor.document;
@@ -232,11 +240,11 @@ async function mendScript() {
     'vscode.executeCodeActionProvider', document.uri, whole, FIX_ALL, 1) || [];
   const action = actions.find((a) => a.kind && a.kind.value === FIX_ALL);
   if (!action) {
-    vscode.window.showInformationMessage('scencheck: nothing to mend.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: nothing to mend.'));
     return;
   }
   if (action.edit && !(await vscode.workspace.applyEdit(action.edit))) {
-    vscode.window.showErrorMessage('scencheck: the mend could not be applied.');
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: the mend could not be applied.'));
     return;
   }
   if (action.command) {
@@ -266,6 +274,7 @@ function watchDocuments() {
 function activate(extensionContext) {
   context = extensionContext;
   folderFindings = new FolderFindings(vscode, { isLive, recheck: recheckFile });
+  session.createSessionViews(context);
   scriptDocuments = new ScriptDocuments(vscode, {
     isScript: (document) => matchesGlobs(allScriptGlobs(), document),
     isClaimed: (document) => matchesGlobs(allScriptGlobs().flatMap((glob) => [glob, reportGlob(glob)]), document),
@@ -274,7 +283,8 @@ function activate(extensionContext) {
   context.subscriptions.push(
     folderFindings,
     vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
-    vscode.commands.registerCommand('scencheck.mendScript', mendScript));
+    vscode.commands.registerCommand('scencheck.mendScript', mendScript),
+    vscode.commands.registerCommand('scencheck.restartServer', restartClient));
   watchDocuments();
   require('./unsaved-characters').watchUnsavedCharacters(context);
   syncAssociationsOrSay();

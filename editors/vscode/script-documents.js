@@ -10,7 +10,6 @@ const { isReport } = require('./script-patterns');
 const SCRIPT = 'scenario';
 const REPORT = 'scencheck-report';
 const SHIFT_JIS = 'shiftjis';
-const REOPEN = 'Reopen as Shift-JIS';
 
 class ScriptDocuments {
   // isScript(document), isClaimed(document): whether its path matches the
@@ -58,11 +57,13 @@ class ScriptDocuments {
     if (typeof encoding !== 'string' || encoding === SHIFT_JIS || this.warned.has(key)) return;
     this.warned.add(key);
     const name = path.basename(document.uri.fsPath);
-    const choice = await this.vscode.window.showWarningMessage(
-      `scencheck: ${name} is open as ${encoding}, but scencheck.files makes it a Shift-JIS script: `
-        + `its Japanese text shows garbled, and saving it would write it as ${encoding}.`,
-      REOPEN);
-    if (choice === REOPEN) await this.reopen(document);
+    const { l10n, window } = this.vscode;
+    const reopen = l10n.t('Reopen as Shift-JIS');
+    const choice = await window.showWarningMessage(
+      // One literal: it is the bundle's key.
+      l10n.t('scencheck: {0} is open as {1}, but scencheck.files makes it a Shift-JIS script: its Japanese text shows garbled, and saving it would write it as {1}.', name, encoding),
+      reopen);
+    if (choice === reopen) await this.reopen(document);
   }
 
   // An edited document cannot be read again without losing the edits:
@@ -79,7 +80,8 @@ class ScriptDocuments {
       const settled = await this.setLanguage(reopened, this.languageOf(reopened));
       await window.showTextDocument(settled);
     } catch (error) {
-      window.showErrorMessage(`scencheck: cannot reopen ${document.uri.fsPath} as Shift-JIS: ${error.message}`);
+      window.showErrorMessage(this.vscode.l10n.t('scencheck: cannot reopen {0} as Shift-JIS: {1}',
+        document.uri.fsPath, error.message));
     }
   }
 }

@@ -28,6 +28,8 @@ function fakeVscode(settings, log, folders) {
   const vscode = {
     // The oldest VS Code the manifest allows: the client library checks it.
     version: manifest.engines.vscode.replace(/^\^/, ''),
+    env: { language: 'en' },
+    l10n: { t: (message, ...args) => message.replace(/\{(\d+)\}/g, (_, i) => String(args[i])) },
     ConfigurationTarget: { Global: 1, Workspace: 2, WorkspaceFolder: 3 },
     workspace: {
       workspaceFolders: folders,
@@ -46,8 +48,13 @@ function fakeVscode(settings, log, folders) {
         return disposable;
       },
     },
-    languages: { createDiagnosticCollection: () => ({ dispose() {}, clear() {}, set() {} }) },
+    languages: {
+      createDiagnosticCollection: () => ({ dispose() {}, clear() {}, set() {} }),
+      createLanguageStatusItem: () => ({ dispose() {} }),
+    },
     window: {
+      activeTextEditor: undefined,
+      createOutputChannel: () => ({ appendLine() {}, dispose() {} }),
       showErrorMessage: (text) => log.errors.push(text),
       showInformationMessage: () => {},
     },
@@ -76,7 +83,7 @@ function activateWith(settings, folders) {
     const extension = require(path.join(root, manifest.main));
     const { LanguageClient } = require(require.resolve('vscode-languageclient/node', { paths: [root] }));
     LanguageClient.prototype.start = function () {
-      log.clients.push({ server: this._serverOptions, options: this._clientOptions });
+      log.clients.push({ server: this._serverOptions.launch, options: this._clientOptions });
       return Promise.resolve();
     };
     extension.activate({ subscriptions: [], asAbsolutePath: (p) => path.join(root, p) });
@@ -96,9 +103,10 @@ async function main() {
     const log = activateWith({});
     assert.deepStrictEqual(log.errors, []);
     assert.strictEqual(log.clients.length, 1);
-    assert.deepStrictEqual(log.clients[0].server, { command: bundled, args: ['--lsp'] });
+    assert.deepStrictEqual(log.clients[0].server, { command: bundled, args: ['--lsp', '--lang', 'en'] });
     assert.deepStrictEqual(log.clients[0].options.documentSelector,
-      [{ scheme: 'file', language: 'scenario', pattern: '**/{scenario,シナリオ}/**/*.txt' }]);
+      [{ scheme: 'file', language: 'scenario', pattern: '**/{scenario,シナリオ}/**/*.txt' },
+        { scheme: 'untitled', language: 'scenario' }]);
     assert.deepStrictEqual(manifest.contributes.configuration.properties['scencheck.files'].default,
       ['**/{scenario,シナリオ}/**/*.txt']);
     assert.deepStrictEqual(log.commands.sort(),
@@ -125,7 +133,7 @@ async function main() {
     assert.deepStrictEqual(log.errors, []);
     assert.strictEqual(log.clients[0].server.command, bundled);
     assert.deepStrictEqual(log.clients[0].options.documentSelector.map((f) => f.pattern),
-      [anchored('story/**/*.ks'), '**/*.txt']);
+      [anchored('story/**/*.ks'), '**/*.txt', undefined]);
     assert.deepStrictEqual(log.updates, [{
       key: 'files.associations',
       target: 1,

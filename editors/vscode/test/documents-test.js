@@ -19,6 +19,8 @@ function fakeVscode() {
   const vscode = {
     log,
     Uri: { file: uri },
+    // As VS Code's own without a bundle: the English text, its {N} filled.
+    l10n: { t: (text, ...args) => text.replace(/\{(\d+)\}/g, (_, n) => String(args[Number(n)])) },
     Range: class { constructor(...at) { this.at = at; } },
     Diagnostic: class { constructor(range, message, severity) { Object.assign(this, { range, message, severity }); } },
     DiagnosticSeverity: { Error: 0, Warning: 1 },
