@@ -448,14 +448,30 @@ const std::string& NobodysToolDir() { return NobodyFacts().tool_dir; }
 
 const std::string& WhyNotAsNobody() { return NobodyFacts().why_not; }
 
-std::string SummaryLine(int checked, int with_findings, int findings, int not_checked) {
-  return std::to_string(checked) + " scripts checked, " + std::to_string(with_findings) +
-         " with findings, " + std::to_string(findings) + " findings, " +
-         std::to_string(not_checked) + " not checked\n";
+namespace {
+
+// "1 script", "2 scripts": English counts as the summary words them.
+std::string Counted(int n, const char* one, const char* other) {
+  return std::to_string(n) + " " + (n == 1 ? one : other);
 }
 
-std::string FullWidthLine(const std::string& path) {
-  return path + ":1: error: '＃' コマンド命令が全角になっています\n";
+}  // namespace
+
+std::string SummaryLine(int checked, int with_findings, int findings, int not_checked) {
+  return Counted(checked, "script checked", "scripts checked") + ", " + std::to_string(with_findings) +
+         " with findings, " + Counted(findings, "finding", "findings") + ", " + std::to_string(not_checked) +
+         " not checked\n";
+}
+
+std::string MendSummaryLine(int checked, int mended, int faults, int with_findings, int left, int not_checked) {
+  return Counted(checked, "script checked", "scripts checked") + ", " +
+         Counted(mended, "script mended", "scripts mended") + ", " + Counted(faults, "fault mended", "faults mended") +
+         ", " + std::to_string(with_findings) + " with findings, " + Counted(left, "finding left", "findings left") +
+         ", " + std::to_string(not_checked) + " not checked\n";
+}
+
+std::string FullWidthLine(const std::string& path, int line) {
+  return path + ":" + std::to_string(line) + ":1: error: '＃' コマンド命令が全角になっています [SC3]\n";
 }
 
 std::string WalkJoined(const std::string& folder, const std::string& name) {

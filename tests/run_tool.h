@@ -209,10 +209,12 @@ std::vector<std::string> AsNobody();
 const std::string& NobodysToolDir();
 const std::string& WhyNotAsNobody();
 
-// scencheck-all's last line for these counts.
+// scencheck-all's last line for these counts, in English.
 std::string SummaryLine(int checked, int with_findings, int findings, int not_checked);
-// scencheck-all's line for a full-width '＃' at the start of line 1 of path.
-std::string FullWidthLine(const std::string& path);
+// The same after --fix.
+std::string MendSummaryLine(int checked, int mended, int faults, int with_findings, int left, int not_checked);
+// scencheck-all's line for a full-width '＃' at the start of a line of path.
+std::string FullWidthLine(const std::string& path, int line = 1);
 // A folder and a name in it, as the walk on the leg under test joins them.
 std::string WalkJoined(const std::string& folder, const std::string& name);
 

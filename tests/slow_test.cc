@@ -63,8 +63,8 @@ TEST(SlowAllEndToEnd, HundredThousandScriptsInOneFolder) {
   std::string expected;
   for (int i = 7; i < count; i += 1000) {
     char line[80];
-    std::snprintf(line, sizeof line, "g/s%06d.txt:2: error: ", i);
-    expected += line + "コマンドの前の行に空白行が存在しています\n"s;
+    std::snprintf(line, sizeof line, "g/s%06d.txt:2:1: error: ", i);
+    expected += line + "コマンドの前の行に空白行が存在しています [SC2]\n"s;
   }
   expected += SummaryLine(count, count / 1000, count / 1000, 0);
   // With reports and without them.

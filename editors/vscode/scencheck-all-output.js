@@ -49,8 +49,9 @@ function summaryText(summary, language = 'en') {
     return `チェックしたスクリプト ${summary.checked} 件、指摘のあるスクリプト ${summary.withFindings} 件、`
       + `指摘 ${summary.findings} 件、チェックできなかったもの ${summary.notChecked} 件`;
   }
-  return `${summary.checked} scripts checked, ${summary.withFindings} with findings, `
-    + `${summary.findings} findings, ${summary.notChecked} not checked`;
+  const counted = (n, one, other) => `${n} ${n === 1 ? one : other}`;
+  return `${counted(summary.checked, 'script', 'scripts')} checked, ${summary.withFindings} with findings, `
+    + `${counted(summary.findings, 'finding', 'findings')}, ${summary.notChecked} not checked`;
 }
 
 // The extensions the patterns end in, as --ext takes them (".txt,.ks"), or

@@ -20,6 +20,7 @@
 #include "output_format.h"
 #include "output_writer.h"
 #include "platform.h"
+#include "records_file.h"
 #include "run_output.h"
 #include "run_outputs.h"
 #include "script_check.h"
@@ -81,37 +82,75 @@ RunnerSize SizeOfRun(const Options& options) {
   return RunnerSize{jobs, std::max<std::size_t>(64, 4 * static_cast<std::size_t>(jobs))};
 }
 
-// The run's two streams. With --diff standard output is the diff alone,
-// for a review or patch, in the scripts' own bytes, and the records go to
-// standard error.
+// Where the run's output goes: standard output is the diff with --diff,
+// the records go to --output-file's file, or else to standard error with
+// --diff and to standard output without.
+struct OutputPlan {
+  OutputPlan(const Options& options, RecordsFile* records_file)
+      : diff(options.diff),
+        file(records_file),
+        lines(file != nullptr ? RunStream::kOutputFile : diff ? RunStream::kErrors : RunStream::kOutput) {}
+  // Whether standard output carries anything.
+  bool UsesOutput() const { return diff || lines == RunStream::kOutput; }
+  bool diff;
+  RecordsFile* file;  // null without --output-file
+  RunStream lines;
+};
+
+Output::WriteFn WriterOf(RecordsFile* file) {
+  if (file == nullptr) return WriteResults;  // never called: nothing goes there
+  return [file](const char* bytes, std::size_t size) { return file->Write(bytes, size); };
+}
+
+// The run's streams: standard output, standard error and --output-file's.
 struct Streams {
-  explicit Streams(bool diff) : output(diff ? WriteBytes : WriteResults), lines(diff ? &errors : &output) {}
+  explicit Streams(const OutputPlan& plan)
+      : output(plan.diff ? WriteBytes : WriteResults),
+        records_file(WriterOf(plan.file)),
+        lines(plan.lines == RunStream::kOutputFile ? &records_file
+              : plan.lines == RunStream::kErrors   ? &errors
+                                                   : &output) {}
   void FlushFull() {
     output.FlushFull();
     errors.FlushFull();
+    records_file.FlushFull();
   }
   void Flush() {
     output.Flush();
     errors.Flush();
+    records_file.Flush();
   }
+  bool Failed() const { return output.failed || errors.failed || records_file.failed; }
   Output output;
   Output errors{WriteErrors};
+  Output records_file;
   Output* lines;
 };
 
-// Which of the run's streams a task's script is, if it is one.
+// The files the run writes into, by identity: standard output where it
+// carries anything, standard error, and --output-file's.
+RunOutputs OutputsOf(const OutputPlan& plan) {
+  RunOutputs outputs;
+  if (plan.UsesOutput()) outputs.Add(StreamIdentity(StandardStream::kOutput), RunStream::kOutput);
+  outputs.Add(StreamIdentity(StandardStream::kErrors), RunStream::kErrors);
+  if (plan.file != nullptr) outputs.Add(plan.file->Identity(), RunStream::kOutputFile);
+  return outputs;
+}
+
+// Which of the run's outputs a task's script is, if it is one.
 RunStream StreamOfScript(const ScriptTask& task) {
   if (task.item.kind != ItemKind::kNotChecked) return RunStream::kNone;
   if (task.item.why == NotCheckedWhy::kIsStandardOutput) return RunStream::kOutput;
   if (task.item.why == NotCheckedWhy::kIsStandardError) return RunStream::kErrors;
+  if (task.item.why == NotCheckedWhy::kIsOutputFile) return RunStream::kOutputFile;
   return RunStream::kNone;
 }
 
-// A script that is one of the run's streams is never written into: that
-// stream is left unwritten from now on, and where it was to carry the
+// A script that is one of the run's outputs is never written into: that
+// output is left unwritten from now on, and where it was to carry the
 // records or the diff no task is made after it: its lines could not be
 // seen. The tasks made before it are done.
-void LeaveStreamOfScript(const ScriptTask& task, bool diff, RunEnd* end) {
+void LeaveStreamOfScript(const ScriptTask& task, const OutputPlan& plan, RunEnd* end) {
   switch (StreamOfScript(task)) {
     case RunStream::kNone: return;
     case RunStream::kOutput:
@@ -120,16 +159,21 @@ void LeaveStreamOfScript(const ScriptTask& task, bool diff, RunEnd* end) {
       return;
     case RunStream::kErrors:
       LeaveErrorsUnwritten();
-      if (diff) end->End();
+      if (plan.lines == RunStream::kErrors) end->End();
+      return;
+    case RunStream::kOutputFile:
+      plan.file->LeaveUnwritten();
+      end->End();
       return;
   }
 }
 
 // Makes the next task, none once the run has ended.
-bool MakeTask(TaskMaker* maker, bool diff, RunEnd* end, ScriptTask* task, std::size_t index, TaskPlan* plan) {
+bool MakeTask(TaskMaker* maker, const OutputPlan& output, RunEnd* end, ScriptTask* task, std::size_t index,
+              TaskPlan* plan) {
   if (end->Ended() || !maker->Make(task, index, plan)) return false;
   task->run_end = end;
-  LeaveStreamOfScript(*task, diff, end);
+  LeaveStreamOfScript(*task, output, end);
   return true;
 }
 
@@ -137,32 +181,34 @@ bool MakeTask(TaskMaker* maker, bool diff, RunEnd* end, ScriptTask* task, std::s
 // reader of standard output has gone.
 void EndIfOutputLost(Streams* streams, RunEnd* end) {
   if (end->ReaderGone()) streams->output.failed = true;
-  if (streams->output.failed || streams->errors.failed) end->Lose();
+  if (streams->Failed()) end->Lose();
 }
 
-// The line of a script that is standard output, which the records would
-// not show, goes to standard error.
-void SayWhereLinesCannotGo(const ScriptTask& task, bool diff) {
-  if (StreamOfScript(task) != RunStream::kOutput || diff) return;
-  Diagnose(task.item.path + ": " + Say(Msg::kNotChecked, {Text(Msg::kIsStandardOutput)}));
+// The line of a script that is the records' output, which the records
+// would not show, goes to standard error.
+void SayWhereLinesCannotGo(const ScriptTask& task, const OutputPlan& plan) {
+  if (plan.lines == RunStream::kErrors || StreamOfScript(task) != plan.lines) return;
+  Diagnose(task.item.path + ": " + Say(Msg::kNotChecked, {NotCheckedReason(task.item)}));
 }
 
 // Checks every script of the walk, each task's records and diff handed on
 // in the walk's order.
-void CheckScripts(const Options& options, Streams* streams, RecordSink* records, Totals* totals) {
-  Walker walker(options.paths, options.extensions);
+void CheckScripts(const Options& options, const OutputPlan& output, Streams* streams, RecordSink* records,
+                  Totals* totals) {
+  Walker walker(options.paths, options.extensions, options.stdin_path);
   TaskMaker maker([&walker](WalkItem* item) { return walker.Next(item); }, !options.no_reports);
-  maker.LeaveOut(RunOutputs::OfStandardStreams());
+  maker.LeaveOut(OutputsOf(output));
   CheckReport report = options.no_reports ? CheckReport::kNone : CheckReport::kWrite;
   // A mend decides on the encoding of the bytes it reads itself; the check
   // that follows reads the script as it is then.
   bool mending = options.fix || options.diff;
   MendMode mode = options.diff ? MendMode::kDiff : MendMode::kFix;
-  RunEnd end;
+  const DiffNames names = options.diff ? DiffNames::OfCurrentFolder() : DiffNames();
+  RunEnd end(output.UsesOutput());
   RunJobs<ScriptTask>(
       SizeOfRun(options),
       [&](ScriptTask* task, std::size_t index, TaskPlan* plan) {
-        return MakeTask(&maker, options.diff, &end, task, index, plan);
+        return MakeTask(&maker, output, &end, task, index, plan);
       },
       [&](ScriptTask* task) {
         if (end.Lost()) return;
@@ -172,10 +218,10 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
       },
       [&](ScriptTask* task) {
         if (end.Lost()) return;  // nothing more can be written
-        SayWhereLinesCannotGo(*task, options.diff);
+        SayWhereLinesCannotGo(*task, output);
         if (options.diff) {
           OutputDiff diff(&streams->output);
-          WriteMendDiff(task, &diff);
+          WriteMendDiff(task, names, &diff);
         }
         PutTaskRecords(*task, records, totals);
         streams->FlushFull();
@@ -188,36 +234,67 @@ void CheckScripts(const Options& options, Streams* streams, RecordSink* records,
   EndIfOutputLost(streams, &end);
 }
 
-int StatusOf(const Streams& streams, bool summary_lost, const Totals& totals) {
-  if (streams.output.failed || streams.errors.failed) {
+// What the findings make of the status: 1, unless --exit-zero passes
+// them all, or --max-warnings passes warnings alone up to its count.
+int StatusOfFindings(const Options& options, const Totals& totals) {
+  if (totals.findings == 0 && totals.errors == 0) return kStatusClean;
+  if (options.exit_zero) return kStatusClean;
+  bool warnings_pass = options.max_warnings_given && totals.errors == 0 && totals.warnings <= options.max_warnings;
+  return warnings_pass ? kStatusClean : kStatusFindings;
+}
+
+int StatusOf(const Options& options, const Streams& streams, bool summary_lost, const Totals& totals) {
+  if (streams.Failed()) {
     Diagnose(Text(Msg::kCannotWriteOutput));
     return kStatusTrouble;
   }
   if (summary_lost) return kStatusTrouble;
   if (totals.not_checked > 0 || totals.failed_mends > 0) return kStatusTrouble;
-  return totals.findings > 0 || totals.errors > 0 ? kStatusFindings : kStatusClean;
+  return StatusOfFindings(options, totals);
 }
 
-int CheckAll(const Options& options) {
-  Streams streams(options.diff);
+// --output-file's file, opened, or null once its failure is said.
+std::unique_ptr<RecordsFile> OpenRecordsFile(const std::string& path) {
+  auto file = std::make_unique<RecordsFile>();
+  std::string reason;
+  if (file->Open(path, &reason)) return file;
+  Diagnose(Say(Msg::kOutputFileUnwritable, {path, reason}));
+  return nullptr;
+}
+
+// The records and the summary, in the format asked for, and the run's
+// status.
+int CheckInto(const Options& options, const OutputPlan& output) {
+  Streams streams(output);
   bool mend_summary = options.fix && !options.diff;
   std::unique_ptr<OutputWriter> writer =
       MakeOutputWriter(options.format, {&streams.lines->text, &streams.errors.text, mend_summary, SCENCHECK_VERSION});
   std::unique_ptr<StepSummaryFile> summary;
   std::string summary_path = StepSummaryPath(options.format);
   if (!summary_path.empty()) summary = std::make_unique<StepSummaryFile>(summary_path, Diagnose);
-  RunOutput records(writer.get(), summary.get());
+  RunOutput records(writer.get(), summary.get(), options.statistics ? &streams.lines->text : nullptr);
   Totals totals;
   writer->Head();
   try {
-    CheckScripts(options, &streams, &records, &totals);
+    CheckScripts(options, output, &streams, &records, &totals);
   } catch (...) {
     streams.Flush();  // what was listed stays listed; main says why the run ended
     throw;
   }
   bool summary_lost = !records.Finish(totals, mend_summary);
   streams.Flush();
-  return StatusOf(streams, summary_lost, totals);
+  std::string reason;
+  if (output.file != nullptr && !output.file->Close(&reason)) streams.records_file.failed = true;
+  return StatusOf(options, streams, summary_lost, totals);
+}
+
+int CheckAll(const Options& options) {
+  std::unique_ptr<RecordsFile> file;
+  if (!options.output_file.empty()) {
+    file = OpenRecordsFile(options.output_file);
+    if (file == nullptr) return kStatusTrouble;
+  }
+  return CheckInto(options, OutputPlan(options, file.get()));
 }
 
 int Run(const std::vector<std::string>& args, bool* serving) {

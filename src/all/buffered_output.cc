@@ -10,7 +10,7 @@ constexpr unsigned long long kBlocksPerAsk = 16;
 
 bool RunEnd::LostBefore(unsigned long long block) {
   if (Lost()) return true;
-  if (block % kBlocksPerAsk != 0 || !OutputReaderGone()) return false;
+  if (!watch_reader_ || block % kBlocksPerAsk != 0 || !OutputReaderGone()) return false;
   reader_gone_ = true;
   Lose();
   return true;

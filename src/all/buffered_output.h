@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console_io.h"
 #include "unified_diff.h"
@@ -18,8 +20,10 @@ inline constexpr std::size_t kOutputChunk = 64 * 1024;
 
 class Output {
  public:
-  // write is one of console_io.h's: WriteResults, WriteBytes or WriteErrors.
-  explicit Output(int (*write)(const char*, std::size_t) = WriteResults) : write_(write) {}
+  // Writes bytes whole, 0 when not all went: one of console_io.h's
+  // WriteResults, WriteBytes or WriteErrors, or --output-file's.
+  using WriteFn = std::function<int(const char*, std::size_t)>;
+  explicit Output(WriteFn write = WriteResults) : write_(std::move(write)) {}
   // Writes what is gathered.
   void Flush();
   // Writes what is gathered once it is a chunk.
@@ -30,7 +34,7 @@ class Output {
   bool failed = false;
 
  private:
-  int (*write_)(const char*, std::size_t);
+  WriteFn write_;
 };
 
 // The end of a run before its walk is done. Ended: no task is made after
@@ -39,6 +43,9 @@ class Output {
 // flight stop between their blocks. Set and read from any thread.
 class RunEnd {
  public:
+  // watch_reader: standard output carries the run's output, and a reader
+  // of it that has gone loses the run.
+  explicit RunEnd(bool watch_reader = true) : watch_reader_(watch_reader) {}
   void End() { ended_ = true; }
   void Lose() {
     lost_ = true;
@@ -52,6 +59,7 @@ class RunEnd {
   bool ReaderGone() const { return reader_gone_; }
 
  private:
+  bool watch_reader_;
   std::atomic<bool> ended_{false};
   std::atomic<bool> lost_{false};
   std::atomic<bool> reader_gone_{false};

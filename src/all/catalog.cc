@@ -10,17 +10,31 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "found, writing each script's report beside it as scencheck does.\n"
      "A PATH is a script or a folder, walked recursively; @FILE reads more PATHs\n"
      "from FILE, one a line (@- from standard input); a list may be empty.\n"
+     "A PATH - is a script read from standard input, named by --stdin-filename.\n"
      "\n"
      "  -j, --jobs N       checks running at once (default: the number of cores;\n"
      "                     at most 4 a core: more would only wait for the cores)\n"
      "      --ext LIST     extensions of scripts in folders, comma-separated\n"
      "                     (default .txt; case is ignored)\n"
-     "      --format FMT   gnu (PATH:LINE: error: TEXT, the default), github\n"
+     "      --format FMT   gnu (PATH:LINE:COL: error: TEXT [SC3], the default),\n"
+     "                     msvc (PATH(LINE,COL): error SC3: TEXT, for Visual\n"
+     "                     Studio and the tag jumps of Windows editors), github\n"
      "                     (GitHub Actions workflow commands, and a table in\n"
-     "                     $GITHUB_STEP_SUMMARY when it is set), json (JSON\n"
-     "                     Lines, one object a finding, the summary last) or\n"
-     "                     sarif (one SARIF 2.1.0 log; the summary goes to\n"
+     "                     $GITHUB_STEP_SUMMARY when it is set), jsonl or json\n"
+     "                     (JSON Lines, one object a finding, the summary last)\n"
+     "                     or sarif (one SARIF 2.1.0 log; the summary goes to\n"
      "                     standard error)\n"
+     "  -o, --output-file FILE\n"
+     "                     write the findings and the summary to FILE instead\n"
+     "                     (with --diff: instead of standard error)\n"
+     "      --statistics   a count of the lines of each code after the findings\n"
+     "                     (gnu and github)\n"
+     "      --exit-zero    exit status 0 for findings; 2 stays 2\n"
+     "      --max-warnings N\n"
+     "                     exit status 0 for at most N warnings and no error\n"
+     "      --stdin-filename NAME\n"
+     "                     the name of the script of the PATH -: it is listed\n"
+     "                     and checked as NAME, and no report is written\n"
      "      --fix          mend the four faults in place: a full-width / or # at\n"
      "                     a line start, spaces before a #, blank lines before a\n"
      "                     command; then check the mended scripts again\n"
@@ -50,17 +64,31 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "PATH はスクリプトかフォルダーです。フォルダーは中まですべてたどります。\n"
      "@FILE は FILE から PATH を一行に一つずつ読みます（@- なら標準入力から）。\n"
      "一覧は空でもかまいません。\n"
+     "PATH が - なら標準入力からスクリプトを読みます（名前は --stdin-filename）。\n"
      "\n"
      "  -j, --jobs N       同時に実行するチェックの数。既定はコアの数、上限は\n"
      "                     コア一つにつき 4 です（それ以上はコアを待つだけです）\n"
      "      --ext LIST     フォルダーの中でスクリプトとみなす拡張子をコンマ区切りで\n"
      "                     指定します（既定: .txt。大文字と小文字は区別しません）\n"
      "      --format FMT   出力の形式。次のどれかです:\n"
-     "                     gnu     PATH:LINE: error: TEXT の行（既定）\n"
+     "                     gnu     PATH:LINE:COL: error: TEXT [SC3] の行（既定）\n"
+     "                     msvc    PATH(LINE,COL): error SC3: TEXT の行。Visual\n"
+     "                             Studio やエディターのタグジャンプが読む形です\n"
      "                     github  GitHub Actions のワークフローコマンド。\n"
      "                             $GITHUB_STEP_SUMMARY があればそこに表も書きます\n"
-     "                     json    JSON Lines。指摘一つにオブジェクト一つ、最後に集計\n"
+     "                     jsonl   JSON Lines。指摘一つにオブジェクト一つ、最後に集計\n"
+     "                             （json も同じ形式です）\n"
      "                     sarif   SARIF 2.1.0 のログ一つ。集計は標準エラー出力へ\n"
+     "  -o, --output-file FILE\n"
+     "                     指摘と集計を FILE に書きます（--diff では標準エラー\n"
+     "                     出力の代わりに）\n"
+     "      --statistics   指摘のあとにコードごとの行数を書きます（gnu と github）\n"
+     "      --exit-zero    指摘があっても終了コードを 0 にします。2 は 2 のまま\n"
+     "      --max-warnings N\n"
+     "                     エラーがなく警告が N 件以下なら終了コードを 0 にします\n"
+     "      --stdin-filename NAME\n"
+     "                     PATH の - で読むスクリプトの名前。NAME として一覧に\n"
+     "                     載せてチェックします。レポートは書きません\n"
      "      --fix          四つの誤りをその場で修正します: 行頭の全角の ／ や ＃、\n"
      "                     # の前の半角スペース、コマンドの前の空白行。そのあと\n"
      "                     修正したスクリプトをもう一度チェックします\n"
@@ -104,14 +132,14 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "--ext needs at least one extension",
      "--ext には拡張子を一つ以上指定してください"},
     {Msg::kFormatNeeds,
-     "--format needs gnu, github, json or sarif",
-     "--format には gnu、github、json、sarif のどれかを指定してください"},
+     "--format needs gnu, github, jsonl, msvc or sarif",
+     "--format には gnu、github、jsonl、msvc、sarif のどれかを指定してください"},
     {Msg::kFormatNeedsNot,
-     "--format needs gnu, github, json or sarif, not '{1}'",
-     "--format には '{1}' ではなく gnu、github、json、sarif のどれかを指定してください"},
+     "--format needs gnu, github, jsonl, msvc or sarif, not '{1}'",
+     "--format には '{1}' ではなく gnu、github、jsonl、msvc、sarif のどれかを指定してください"},
     {Msg::kSarifWithDiff,
-     "--format sarif cannot be given with --diff",
-     "--format sarif は --diff と一緒に指定できません"},
+     "--format sarif cannot be given with --diff without --output-file",
+     "--format sarif は --output-file なしでは --diff と一緒に指定できません"},
     {Msg::kLangNeeds,
      "--lang needs en or ja",
      "--lang には en か ja を指定してください"},
@@ -161,8 +189,8 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
      "| File | Line | Severity | Code | Message |",
      "| ファイル | 行 | 重大度 | コード | メッセージ |"},
     {Msg::kRowsLeftOut,
-     "{1} more rows left out: GitHub shows at most 1 MiB of a step's summary. The log lists them all.",
-     "ほかの {1} 行は省きました: GitHub がステップの概要に表示するのは 1 MiB までです。"
+     "{1}: GitHub shows at most 1 MiB of a step's summary. The log lists them all.",
+     "{1}: GitHub がステップの概要に表示するのは 1 MiB までです。"
      "ログにはすべて出ています。"},
     {Msg::kKeyPrompt,
      "Press any key to close.",
@@ -283,15 +311,13 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kNotShiftJis,
      "holds bytes that are not Shift-JIS, first on line {1}; its check cannot be trusted",
      "Shift-JIS でないバイトがあります（最初は {1} 行目）。チェックの結果は信頼できません"},
+    // The summary's counts, each worded by kCountCatalog.
     {Msg::kSummary,
-     "{1} scripts checked, {2} with findings, {3} findings, {4} not checked",
-     "チェックしたスクリプト {1} 件、指摘のあるスクリプト {2} 件、指摘 {3} 件、"
-     "チェックできなかったもの {4} 件"},
+     "{1}, {2}, {3}, {4}",
+     "{1}、{2}、{3}、{4}"},
     {Msg::kMendSummary,
-     "{1} scripts checked, {2} scripts mended, {3} faults mended, {4} with findings, {5} findings left,"
-     " {6} not checked",
-     "チェックしたスクリプト {1} 件、修正したスクリプト {2} 件、修正した誤り {3} 件、"
-     "指摘のあるスクリプト {4} 件、残った指摘 {5} 件、チェックできなかったもの {6} 件"},
+     "{1}, {2}, {3}, {4}, {5}, {6}",
+     "{1}、{2}、{3}、{4}、{5}、{6}"},
     {Msg::kNotMended,
      "not mended: {1}",
      "修正していません: {1}"},
@@ -465,6 +491,166 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kFixWillNotWrite,
      "--fix will not write it: {1}",
      "--fix では書き込みません: {1}"},
+    // The rules' words, for SARIF's rule help and the step summary.
+    {Msg::kRuleSummaryEncoding,
+     "the script does not look like Shift-JIS (code page 932)",
+     "スクリプトが Shift-JIS（コードページ 932）に見えません"},
+    {Msg::kRuleSummaryNotChecked,
+     "the script or PATH could not be checked",
+     "スクリプトまたは PATH をチェックできませんでした"},
+    {Msg::kRuleSummarySkipped,
+     "a check report was named as a script",
+     "レポートがスクリプトとして指定されました"},
+    {Msg::kRuleSummarySharesReport,
+     "two scripts share one check report; only the last one remains",
+     "2 つのスクリプトが 1 つのレポートを共有しています。残るのは後のほうだけです"},
+    {Msg::kRuleSummaryNotMended,
+     "--fix left a fault or a script as it was",
+     "--fix が誤りまたはスクリプトをそのままにしました"},
+    {Msg::kRuleSummaryMended,
+     "--fix mended a fault",
+     "--fix が誤りを修正しました"},
+    {Msg::kRuleAboutCommentFullWidth,
+     "A comment line begins with the full-width mark '／' (U+FF0F) where the half-width '/' belongs.",
+     "コメント行の先頭の記号が、半角の '/' ではなく全角の '／'（U+FF0F）になっています。"},
+    {Msg::kRuleAboutBlankBeforeCommand,
+     "A blank line (empty, or half-width spaces only) lies directly before a command line; "
+     "comment lines between them do not count.",
+     "コマンド行の直前に空白行（空の行か半角スペースだけの行）があります。"
+     "あいだのコメント行は数えません。"},
+    {Msg::kRuleAboutCommandFullWidth,
+     "A command line begins with the full-width mark '＃' (U+FF03) where the half-width '#' belongs.",
+     "コマンド行の先頭の記号が、半角の '#' ではなく全角の '＃'（U+FF03）になっています。"},
+    {Msg::kRuleAboutCommandNotAtStart,
+     "Spaces stand before a command mark '#': a command begins in the line's first column.",
+     "コマンド命令の '#' の前にスペースがあります。コマンドは行の先頭から始めます。"},
+    {Msg::kRuleAboutEncoding,
+     "The script does not look like Shift-JIS (code page 932): it starts with a UTF-8 byte-order mark, "
+     "reads as UTF-8, or holds bytes that are no character of code page 932. Its check cannot be trusted.",
+     "スクリプトが Shift-JIS（コードページ 932）に見えません。UTF-8 の BOM で始まっているか、"
+     "UTF-8 として読めるか、コードページ 932 の文字でないバイトがあります。チェックの結果は信頼できません。"},
+    {Msg::kRuleAboutNotChecked,
+     "The script or PATH could not be checked: it is missing, cannot be read, or is no file or folder. "
+     "The run's exit status is 2.",
+     "スクリプトまたは PATH をチェックできませんでした。存在しないか、読めないか、"
+     "ファイルでもフォルダーでもありません。終了コードは 2 になります。"},
+    {Msg::kRuleAboutSkipped,
+     "A check report (NAME_check.txt) was named as a script; it is not checked.",
+     "レポート（NAME_check.txt）がスクリプトとして指定されました。チェックはしません。"},
+    {Msg::kRuleAboutSharesReport,
+     "Two scripts write one check report (ev01.txt and ev01.ks both write ev01_check.txt); "
+     "only the last one's remains.",
+     "2 つのスクリプトが 1 つのレポートに書き込みます（ev01.txt と ev01.ks はどちらも ev01_check.txt）。"
+     "残るのは後のほうだけです。"},
+    {Msg::kRuleAboutNotMended,
+     "--fix left a fault or a whole script as it was: the fault is inside a long line, or the script "
+     "could not be rewritten safely (read-only, linked, changed while mended, ...). The message says why.",
+     "--fix が誤りまたはスクリプト全体をそのままにしました。誤りが長い行の中にあるか、"
+     "スクリプトを安全に書き換えられません（読み取り専用、リンク、修正中の変更など）。理由はメッセージにあります。"},
+    {Msg::kRuleAboutMended,
+     "--fix mended this fault: the script no longer holds it, so the result is a pass, not a problem.",
+     "--fix がこの誤りを修正しました。スクリプトにはもうないので、問題ではなく合格の結果です。"},
+    {Msg::kRuleMendCommentFullWidth,
+     "--fix writes '/' in its place; nothing else in the line changes.",
+     "--fix はこれを '/' に書き換えます。行のほかの部分は変わりません。"},
+    {Msg::kRuleMendBlankBeforeCommand,
+     "--fix removes the blank lines before the command line, back to the last line that is neither blank "
+     "nor a comment; comment lines stay where they are.",
+     "--fix はコマンド行の前の空白行を、空白行でもコメント行でもない直前の行まで削除します。"
+     "コメント行はそのままです。"},
+    {Msg::kRuleMendCommandFullWidth,
+     "--fix writes '#' in its place; nothing else in the line changes.",
+     "--fix はこれを '#' に書き換えます。行のほかの部分は変わりません。"},
+    {Msg::kRuleMendCommandNotAtStart,
+     "--fix removes the spaces before the '#'.",
+     "--fix は '#' の前のスペースを削除します。"},
+    {Msg::kRuleMendEncoding,
+     "--fix does not convert a script: save it as Shift-JIS (ANSI) in the editor, or convert it, "
+     "and check it again.",
+     "--fix はスクリプトを変換しません。エディターで Shift-JIS（ANSI）で保存するか変換してから、"
+     "もう一度チェックしてください。"},
+    {Msg::kRuleMendNotChecked,
+     "Nothing to mend: name a script or folder that exists and can be read.",
+     "修正するものはありません。存在して読めるスクリプトかフォルダーを指定してください。"},
+    {Msg::kRuleMendSkipped,
+     "Nothing to mend: leave the reports out of the names given.",
+     "修正するものはありません。指定する名前からレポートを外してください。"},
+    {Msg::kRuleMendSharesReport,
+     "Nothing to mend: rename one of the scripts, or check with --no-reports.",
+     "修正するものはありません。どちらかのスクリプトの名前を変えるか、--no-reports でチェックしてください。"},
+    {Msg::kRuleMendNotMended,
+     "Mend it in an editor, or remove the cause the message names and run --fix again.",
+     "エディターで修正するか、メッセージにある原因を取り除いてから、もう一度 --fix を実行してください。"},
+    {Msg::kRuleMendMended,
+     "Nothing is left to do: review the change with git diff, or before the next run with --diff.",
+     "することはありません。変更は git diff で、次からは実行前に --diff で確認できます。"},
+    {Msg::kHelpMendHead,
+     "How --fix mends it",
+     "--fix による修正"},
+    {Msg::kHelpExampleHead,
+     "Example",
+     "例"},
+    {Msg::kHelpAfterFix,
+     "After --fix:",
+     "--fix の後:"},
+    {Msg::kMendedResult,
+     "mended: {1}",
+     "修正しました: {1}"},
+    {Msg::kSeverityError,
+     "error",
+     "エラー"},
+    {Msg::kSeverityWarning,
+     "warning",
+     "警告"},
+    {Msg::kSeverityNote,
+     "note",
+     "注記"},
+    // The linter options.
+    {Msg::kNeedsFileName,
+     "{1} needs a file name",
+     "{1} にはファイル名を指定してください"},
+    {Msg::kNeedsWarningCount,
+     "{1} needs a number from 0 up, not '{2}'",
+     "{1} には '{2}' ではなく 0 以上の数を指定してください"},
+    {Msg::kStdinTwice,
+     "- for standard input can be given only once",
+     "標準入力の - は一度しか指定できません"},
+    {Msg::kStdinNeedsName,
+     "- for standard input needs --stdin-filename NAME",
+     "標準入力の - には --stdin-filename NAME を指定してください"},
+    {Msg::kStdinNameWithoutDash,
+     "--stdin-filename needs - among the PATHs",
+     "--stdin-filename を指定するときは PATH に - を入れてください"},
+    {Msg::kStdinTakenByList,
+     "standard input cannot be both a script, -, and a list, @-",
+     "標準入力をスクリプトの - と一覧の @- の両方には使えません"},
+    {Msg::kStdinNoMend,
+     "- for standard input cannot be given with --fix or --diff",
+     "標準入力の - は --fix や --diff と一緒に指定できません"},
+    {Msg::kStatisticsNotInFormat,
+     "--statistics cannot be given with --format jsonl or sarif",
+     "--statistics は --format jsonl や sarif と一緒に指定できません"},
+    {Msg::kOutputFileUnwritable,
+     "cannot write the output file {1}: {2}",
+     "出力ファイル {1} を書き込めません: {2}"},
+    {Msg::kIsOutputFile,
+     "it is the run's output file",
+     "この実行の出力ファイルです"},
+    {Msg::kStatisticsEncoding,
+     "not saved as Shift-JIS",
+     "Shift-JIS で保存されていません"},
+    {Msg::kStatisticsNotChecked,
+     "not checked",
+     "チェックできなかったもの"},
+    {Msg::kStatisticsSkipped,
+     "a report named as a script",
+     "スクリプトとして指定されたレポート"},
+    {Msg::kStatisticsSharesReport,
+     "two scripts share one report",
+     "レポートを共有する二つのスクリプト"},
+    {Msg::kStatisticsNotMended,
+     "not mended",
+     "修正できなかったもの"},
     // A run that cannot go on.
     {Msg::kOutOfMemory,
      "out of memory: the run ends here",
@@ -472,6 +658,17 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kCannotGoOn,
      "the run cannot go on: {1}",
      "続けられません: {1}"},
+};
+
+const CountRow kCountCatalog[static_cast<std::size_t>(CountMsg::kCount)] = {
+    {CountMsg::kScriptsChecked, "{1} script checked", "{1} scripts checked", "チェックしたスクリプト {1} 件"},
+    {CountMsg::kScriptsMended, "{1} script mended", "{1} scripts mended", "修正したスクリプト {1} 件"},
+    {CountMsg::kFaultsMended, "{1} fault mended", "{1} faults mended", "修正した誤り {1} 件"},
+    {CountMsg::kWithFindings, "{1} with findings", "{1} with findings", "指摘のあるスクリプト {1} 件"},
+    {CountMsg::kFindings, "{1} finding", "{1} findings", "指摘 {1} 件"},
+    {CountMsg::kFindingsLeft, "{1} finding left", "{1} findings left", "残った指摘 {1} 件"},
+    {CountMsg::kNotChecked, "{1} not checked", "{1} not checked", "チェックできなかったもの {1} 件"},
+    {CountMsg::kRowsLeftOut, "{1} more row left out", "{1} more rows left out", "ほかの {1} 行は省きました"},
 };
 
 namespace {
@@ -533,3 +730,11 @@ std::string SayIn(Language language, Msg id, std::initializer_list<std::string_v
 std::string Say(Msg id, std::initializer_list<std::string_view> values) {
   return SayIn(CurrentLanguage(), id, values);
 }
+
+std::string SayCountIn(Language language, CountMsg id, unsigned long long n) {
+  const CountRow& row = kCountCatalog[static_cast<std::size_t>(id)];
+  const char* pattern = language == Language::kJapanese ? row.japanese : n == 1 ? row.english_one : row.english_other;
+  return FillPlaceholders(pattern, {std::to_string(n)});
+}
+
+std::string SayCount(CountMsg id, unsigned long long n) { return SayCountIn(CurrentLanguage(), id, n); }

@@ -138,6 +138,56 @@ enum class Msg {
   kMessageTooLarge,
   kNoMemory,
   kFixWillNotWrite,
+  // The rules' words, for SARIF's rule help and the step summary.
+  kRuleSummaryEncoding,
+  kRuleSummaryNotChecked,
+  kRuleSummarySkipped,
+  kRuleSummarySharesReport,
+  kRuleSummaryNotMended,
+  kRuleSummaryMended,
+  kRuleAboutCommentFullWidth,
+  kRuleAboutBlankBeforeCommand,
+  kRuleAboutCommandFullWidth,
+  kRuleAboutCommandNotAtStart,
+  kRuleAboutEncoding,
+  kRuleAboutNotChecked,
+  kRuleAboutSkipped,
+  kRuleAboutSharesReport,
+  kRuleAboutNotMended,
+  kRuleAboutMended,
+  kRuleMendCommentFullWidth,
+  kRuleMendBlankBeforeCommand,
+  kRuleMendCommandFullWidth,
+  kRuleMendCommandNotAtStart,
+  kRuleMendEncoding,
+  kRuleMendNotChecked,
+  kRuleMendSkipped,
+  kRuleMendSharesReport,
+  kRuleMendNotMended,
+  kRuleMendMended,
+  kHelpMendHead,
+  kHelpExampleHead,
+  kHelpAfterFix,
+  kMendedResult,
+  kSeverityError,
+  kSeverityWarning,
+  kSeverityNote,
+  // The linter options: --output-file, --max-warnings, -, --statistics.
+  kNeedsFileName,
+  kNeedsWarningCount,
+  kStdinTwice,
+  kStdinNeedsName,
+  kStdinNameWithoutDash,
+  kStdinTakenByList,
+  kStdinNoMend,
+  kStatisticsNotInFormat,
+  kOutputFileUnwritable,
+  kIsOutputFile,
+  kStatisticsEncoding,
+  kStatisticsNotChecked,
+  kStatisticsSkipped,
+  kStatisticsSharesReport,
+  kStatisticsNotMended,
   // A run that cannot go on.
   kOutOfMemory,
   kCannotGoOn,
@@ -153,6 +203,30 @@ struct CatalogRow {
 
 // The rows, one a message, in the order of Msg.
 extern const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)];
+
+// A count in words, its number {1}: English says one thing and more than
+// one apart, Japanese counts both with 件.
+enum class CountMsg {
+  kScriptsChecked,
+  kScriptsMended,
+  kFaultsMended,
+  kWithFindings,
+  kFindings,
+  kFindingsLeft,
+  kNotChecked,
+  kRowsLeftOut,
+  kCount
+};
+
+struct CountRow {
+  CountMsg id;
+  const char* english_one;    // for a count of 1
+  const char* english_other;  // for 0 and more than 1
+  const char* japanese;
+};
+
+// The rows, one a count, in the order of CountMsg.
+extern const CountRow kCountCatalog[static_cast<std::size_t>(CountMsg::kCount)];
 
 // The language of every text from here on. Set before any thread starts;
 // English until then.
@@ -173,6 +247,9 @@ std::string Say(Msg id, std::initializer_list<std::string_view> values);
 // The same in a language given.
 const char* TextIn(Language language, Msg id);
 std::string SayIn(Language language, Msg id, std::initializer_list<std::string_view> values);
+// A count's words for n, in the current language or a language given.
+std::string SayCount(CountMsg id, unsigned long long n);
+std::string SayCountIn(Language language, CountMsg id, unsigned long long n);
 std::string FillPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 #endif  // SCENCHECK_ALL_CATALOG_H_

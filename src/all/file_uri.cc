@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,71 @@ std::string PercentEncode(std::string_view path) {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+std::string Slashed(std::string_view path, PathStyle style) {
+  std::string out(path);
+  if (style == PathStyle::kWindows) std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+// The root of an absolute slashed path, its separator with it: "/", "C:/"
+// or "//host/share/"; "" for a relative one.
+std::string_view RootOf(std::string_view path, PathStyle style) {
+  if (style == PathStyle::kWindows) {
+    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && path[2] == '/') return path.substr(0, 3);
+    if (path.compare(0, 2, "//") == 0) {
+      std::size_t share = path.find('/', 2);
+      std::size_t end = share == std::string_view::npos ? share : path.find('/', share + 1);
+      return end == std::string_view::npos ? path : path.substr(0, end + 1);
+    }
+  }
+  return !path.empty() && path[0] == '/' ? path.substr(0, 1) : std::string_view();
+}
+
+// The steps after the root, none empty or ".", each ".." taking away the
+// name before it; at a root a ".." goes nowhere.
+std::vector<std::string_view> StepsOf(std::string_view rest, bool absolute) {
+  std::vector<std::string_view> steps;
+  for (std::size_t at = 0; at <= rest.size();) {
+    std::size_t end = std::min(rest.find('/', at), rest.size());
+    std::string_view step = rest.substr(at, end - at);
+    if (step == "..") {
+      if (!steps.empty() && steps.back() != "..") {
+        steps.pop_back();
+      } else if (!absolute) {
+        steps.push_back(step);
+      }
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    at = end + 1;
+  }
+  return steps;
+}
+
+// Windows names differ in case alone only as far as ASCII goes here.
+bool SameName(std::string_view a, std::string_view b, PathStyle style) {
+  if (style == PathStyle::kPosix || a.size() != b.size()) return a == b;
+  return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool StartsWithSteps(const std::vector<std::string_view>& steps, const std::vector<std::string_view>& head,
+                     PathStyle style) {
+  if (head.size() > steps.size()) return false;
+  return std::equal(head.begin(), head.end(), steps.begin(),
+                    [style](std::string_view a, std::string_view b) { return SameName(a, b, style); });
+}
+
+std::string Joined(std::string_view root, const std::vector<std::string_view>& steps) {
+  std::string out(root);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i > 0) out += '/';
+    out += steps[i];
+  }
+  return out.empty() ? "." : out;
+}
+
 }  // namespace
 
 bool FileUriToPath(const std::string& uri, PathStyle style, std::string* path) {
@@ -97,6 +163,22 @@ bool FileUriToPath(const std::string& uri, PathStyle style, std::string* path) {
     *path = Backslashed(decoded);
   }
   return true;
+}
+
+std::string ToolPath(std::string_view display_path, PathStyle style, std::string_view current_folder) {
+  const std::string path = Slashed(display_path, style);
+  std::string_view root = RootOf(path, style);
+  std::vector<std::string_view> steps = StepsOf(std::string_view(path).substr(root.size()), !root.empty());
+  if (root.empty() || current_folder.empty()) return Joined(root, steps);
+  std::string folder = Slashed(current_folder, style);
+  if (folder.back() != '/') folder += '/';  // "//host/share" has its root whole
+  std::string_view folder_root = RootOf(folder, style);
+  std::vector<std::string_view> folder_steps = StepsOf(std::string_view(folder).substr(folder_root.size()), true);
+  if (folder_root.empty() || !SameName(root, folder_root, style) || !StartsWithSteps(steps, folder_steps, style)) {
+    return Joined(root, steps);
+  }
+  steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(folder_steps.size()));
+  return Joined("", steps);
 }
 
 std::string PathToUri(std::string_view path, PathStyle style, bool folder) {

@@ -1,6 +1,6 @@
 // Paths and URIs, both ways: the file: URIs an editor names its documents
 // by, turned to the paths the system opens, and the display paths of the
-// output turned to the URI references a SARIF log gives.
+// output turned to the paths GitHub's annotations and a SARIF log give.
 #ifndef SCENCHECK_ALL_FILE_URI_H_
 #define SCENCHECK_ALL_FILE_URI_H_
 
@@ -21,6 +21,14 @@ constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
 // "\\host\share" for file://host/share. False for another scheme, a bad
 // escape, a zero byte, or another host on POSIX.
 bool FileUriToPath(const std::string& uri, PathStyle style, std::string* path);
+
+// A display path as tools that place findings on a repository's files
+// need it: '/' between its steps (a Windows '\\' too), no empty or "."
+// step, "x/.." taken away where x is a name, and an absolute path under
+// current_folder (when given) made relative to it. A leading ".." stays;
+// an absolute path elsewhere stays absolute. "." for the folder itself.
+// The steps are read as written: a symbolic link before ".." is not followed.
+std::string ToolPath(std::string_view display_path, PathStyle style, std::string_view current_folder);
 
 // A display path as a URI reference: relative ones percent-encoded as they
 // stand (a leading "./" dropped), absolute ones as file: URIs. A folder's

@@ -86,6 +86,19 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::string SlashPath(const std::string& display_path) { return display_path; }
 
+SplitName SplitPath(const std::string& display_path) {
+  std::size_t slash = display_path.rfind('/');
+  return {FolderOf(display_path), slash == std::string::npos ? display_path : display_path.substr(slash + 1)};
+}
+
+bool PhysicalFolder(const std::string& display_folder, std::string* path) {
+  char* resolved = realpath(display_folder.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  *path = resolved;
+  std::free(resolved);
+  return true;
+}
+
 bool ToToolPath(const std::string& path, std::string* tool_path) {
   *tool_path = path;
   return true;

@@ -105,6 +105,55 @@ std::string SlashPath(const std::string& display_path) {
   return path;
 }
 
+SplitName SplitPath(const std::string& display_path) {
+  std::size_t sep = display_path.find_last_of("\\/");
+  // \a.txt and C:\a.txt are in a root, which keeps its separator.
+  if (sep != std::string::npos) return {display_path.substr(0, sep + 1), display_path.substr(sep + 1)};
+  // C:a.txt is in the drive's current folder.
+  if (display_path.size() >= 2 && display_path[1] == ':') {
+    return {display_path.substr(0, 2) + ".", display_path.substr(2)};
+  }
+  return {".", display_path};
+}
+
+namespace {
+
+// A final path as the system gives it ("\\?\C:\game", "\\?\UNC\server\share")
+// in the form files.h gives physical folders.
+std::string PhysicalForm(std::wstring final_path) {
+  const std::wstring unc = L"\\\\?\\UNC\\";
+  const std::wstring local = L"\\\\?\\";
+  if (final_path.compare(0, unc.size(), unc) == 0) {
+    final_path = L"\\\\" + final_path.substr(unc.size());
+  } else if (final_path.compare(0, local.size(), local) == 0) {
+    final_path = final_path.substr(local.size());
+  }
+  for (wchar_t& c : final_path) {
+    if (c == L'\\') c = L'/';
+  }
+  return Utf8(final_path);
+}
+
+}  // namespace
+
+bool PhysicalFolder(const std::string& display_folder, std::string* path) {
+  HANDLE folder = OpenForFacts(Wide(display_folder));
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD size = 0;
+  for (;;) {
+    size = GetFinalPathNameByHandleW(folder, &final_path[0], static_cast<DWORD>(final_path.size()),
+                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size < final_path.size()) break;
+    final_path.resize(size);  // too small: size holds the length the path needs
+  }
+  (void)CloseHandle(folder);
+  if (size == 0) return false;
+  final_path.resize(size);
+  *path = PhysicalForm(final_path);
+  return true;
+}
+
 bool ToToolPath(const std::string& path, std::string* tool_path) { return os::Utf8ToAnsi(path, tool_path); }
 
 std::string ToDisplayPath(const std::string& tool_path) { return Utf8(Widen(tool_path, CP_ACP)); }

@@ -53,6 +53,19 @@ std::string ToDisplayPath(const std::string& tool_path);
 // files: on POSIX the path as it is.
 std::string SlashPath(const std::string& display_path);
 
+// A display path's folder ("." for a bare name) and its last step.
+struct SplitName {
+  std::string folder;
+  std::string name;
+};
+SplitName SplitPath(const std::string& display_path);
+
+// A display folder as the system finds it, each link and "." or ".." step
+// resolved: `/` between its steps and, on Windows, its drive or server
+// first ("/home/a", "C:/game", "//server/share/game"), the form diff_names.h
+// compares. false when the system cannot tell it.
+bool PhysicalFolder(const std::string& display_folder, std::string* path);
+
 // What makes two report paths the same file: the identity of the folder
 // they name and, within it, the name as the file system compares names.
 std::string ReportKey(const std::string& tool_report_path);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "rule_table.h"
+
 namespace {
 
 // GitHub's escaping of a workflow command's message; a property also
@@ -37,6 +39,9 @@ std::string GithubCommand(const Record& record) {
   out += " file=";
   out += EscapeGithub(EscapeControlBytes(record.path), true);
   if (record.line > 0) out += ",line=" + std::to_string(record.line);
+  if (record.line > 0 && record.start_column > 0) out += ",col=" + std::to_string(record.start_column);
+  if (record.line > 0 && record.end_column > 0) out += ",endColumn=" + std::to_string(record.end_column);
+  out += ",title=" + EscapeGithub(RuleTitle(RuleAt(RuleIndex(record))), true);
   out += "::";
   if (mended) {
     out += LineWord(record);

@@ -1,6 +1,8 @@
-// --format gnu: "PATH:LINE: error: TEXT", the form compilers write and
-// editors, problem matchers and tag jumps read; "PATH: warning: TEXT" for a
-// record about the whole file, "PATH:LINE: mended: TEXT" for a mend.
+// --format gnu, the default: "PATH:LINE:COLUMN: error: TEXT [SC3]", the
+// form compilers and linters write and editors, problem matchers and tag
+// jumps read. A record without a known column leaves it out, as GCC does
+// ("PATH:LINE: warning: TEXT [CODE]"); one about the whole file has no
+// line either ("PATH: warning: TEXT [CODE]"); a mend says "mended".
 #ifndef SCENCHECK_ALL_GNU_OUTPUT_H_
 #define SCENCHECK_ALL_GNU_OUTPUT_H_
 

@@ -1,11 +1,10 @@
 #include "json_output.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <nlohmann/json.hpp>
 
+#include "catalog.h"
 #include "file_uri.h"
+#include "rule_table.h"
 
 namespace {
 
@@ -30,43 +29,41 @@ const char* KindWord(RecordKind kind) {
 
 Json OrNull(unsigned long long value) { return value == 0 ? Json(nullptr) : Json(value); }
 
-// The SARIF rules: one for each of the four faults, then one for each other
-// kind of record, in the order of RecordKind.
-struct Rule {
-  const char* id;
-  const char* name;
-  const char* text;
-  Level level;
-};
-
-const Rule kOtherRules[] = {
-    {kCodeEncoding, "NotShiftJis", "the script does not look like Shift-JIS (code page 932)", Level::kWarning},
-    {kCodeNotChecked, "NotChecked", "the script or PATH could not be checked", Level::kError},
-    {kCodeSkipped, "CheckReport", "a check report was named as a script", Level::kWarning},
-    {kCodeSharesReport, "SharedReport", "two scripts share one check report; only the last one remains",
-     Level::kWarning},
-    {kCodeNotMended, "NotMended", "--fix left a fault or a script as it was", Level::kWarning},
-    {kCodeMended, "Mended", "--fix mended a fault", Level::kNote},
-};
-// RuleIndex reads this table by RecordKind: one row for each kind after
-// kFault, and kMended the last kind.
-static_assert(sizeof kOtherRules / sizeof kOtherRules[0] == static_cast<std::size_t>(RecordKind::kMended),
-              "a SARIF rule for every kind of record");
-
-Json RuleJson(const Rule& rule) {
-  return Json{{"id", rule.id},
-              {"name", rule.name},
-              {"shortDescription", {{"text", rule.text}}},
-              {"defaultConfiguration", {{"level", LevelWord(rule.level)}}}};
+Json RuleJson(const RuleInfo& rule) {
+  Json json{{"id", rule.id},
+            {"name", rule.name},
+            {"shortDescription", {{"text", RuleSummary(rule)}}},
+            {"fullDescription", {{"text", Text(rule.about)}}},
+            {"help", {{"text", RuleHelpText(rule)}, {"markdown", RuleHelpMarkdown(rule)}}}};
+  if (*DocsUrl() != '\0') json["helpUri"] = std::string(DocsUrl()) + "rules.md#" + RuleAnchor(rule);
+  json["defaultConfiguration"] = {{"level", LevelWord(rule.level)}};
+  return json;
 }
 
-std::size_t RuleIndex(const Record& record) {
-  if (record.kind == RecordKind::kFault) {
-    for (std::size_t i = 0; i < kFaultCount; ++i) {
-      if (record.code == kFaults[i].code) return i;
-    }
+// A mended fault is no longer there: a pass, whose level SARIF holds to
+// "none", so that code scanning shows no problem for it.
+void SetOutcome(const Record& record, Json* result) {
+  if (record.kind != RecordKind::kMended) {
+    (*result)["level"] = LevelWord(record.level);
+    (*result)["message"] = {{"text", EscapeControlBytes(record.text)}};
+    return;
   }
-  return kFaultCount + static_cast<std::size_t>(record.kind) - 1;
+  (*result)["kind"] = "pass";
+  (*result)["level"] = "none";
+  (*result)["message"] = {{"text", Say(Msg::kMendedResult, {EscapeControlBytes(record.text)})}};
+}
+
+// 64-bit FNV-1a: the same on every system, so a fingerprint is too.
+std::string HashHex(std::string_view bytes) {
+  unsigned long long hash = 14695981039346656037ull;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
+  return out;
 }
 
 }  // namespace
@@ -111,14 +108,17 @@ std::string JsonSummary(const Totals& totals) {
 
 std::string SarifHead(const char* version, const std::string& current_folder) {
   Json rules = Json::array();
-  for (std::size_t i = 0; i < kFaultCount; ++i) {
-    rules.push_back(RuleJson(Rule{kFaults[i].code, kFaults[i].name, kFaults[i].utf8, LevelOf(kFaults[i].severity)}));
-  }
-  std::transform(std::begin(kOtherRules), std::end(kOtherRules), std::back_inserter(rules), RuleJson);
+  for (std::size_t i = 0; i < kRuleCount; ++i) rules.push_back(RuleJson(RuleAt(i)));
+  Json driver{{"name", "scencheck-all"}, {"version", version}};
+  if (*DocsUrl() != '\0') driver["informationUri"] = std::string(DocsUrl()) + "ci.md";
+  driver["rules"] = rules;
   Json root = {{"description", {{"text", "the folder scencheck-all ran in"}}}};
   if (!current_folder.empty()) root["uri"] = PathToUri(current_folder, kNativePathStyle, true);
-  Json run{{"tool", {{"driver", {{"name", "scencheck-all"}, {"version", version}, {"rules", rules}}}}},
+  // Every script is meant to be code page 932, which is what the
+  // Shift_JIS decoders of Windows, .NET and the browsers read.
+  Json run{{"tool", {{"driver", driver}}},
            {"originalUriBaseIds", {{"%SRCROOT%", root}}},
+           {"defaultEncoding", "Shift_JIS"},
            {"columnKind", kColumnKind}};
   Json log{{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"}, {"version", "2.1.0"}, {"runs", Json::array({run})}};
   // The results go in last: the log is cut where their array opens.
@@ -127,24 +127,32 @@ std::string SarifHead(const char* version, const std::string& current_folder) {
   return text.substr(0, end) + ",\"results\":[\n";
 }
 
-std::string SarifResult(const Record& record, bool first) {
+std::string SarifResult(const Record& record, bool first, const std::string& fingerprint) {
   Json artifact{{"uri", PathToUri(record.path, kNativePathStyle)}};
   if (artifact["uri"].get_ref<const std::string&>().compare(0, 5, "file:") != 0) {
     artifact["uriBaseId"] = "%SRCROOT%";
   }
-  Json location{{"artifactLocation", artifact}};
-  if (record.line > 0) {
-    Json region{{"startLine", record.line}};
-    if (record.start_column > 0) region["startColumn"] = record.start_column;
-    if (record.end_column > 0) region["endColumn"] = record.end_column;
-    location["region"] = region;
-  }
-  Json result{{"ruleId", std::string(record.code)},
-              {"ruleIndex", RuleIndex(record)},
-              {"level", LevelWord(record.level)},
-              {"message", {{"text", EscapeControlBytes(record.text)}}},
-              {"locations", Json::array({Json{{"physicalLocation", location}}})}};
+  // A finding about the whole file is placed on its first line: code
+  // scanning and the validators want a region on every result.
+  Json region{{"startLine", record.line > 0 ? record.line : 1}};
+  if (record.line > 0 && record.start_column > 0) region["startColumn"] = record.start_column;
+  if (record.line > 0 && record.end_column > 0) region["endColumn"] = record.end_column;
+  Json location{{"artifactLocation", artifact}, {"region", region}};
+  Json result{{"ruleId", std::string(record.code)}, {"ruleIndex", RuleIndex(record)}};
+  SetOutcome(record, &result);
+  result["locations"] = Json::array({Json{{"physicalLocation", location}}});
+  if (!fingerprint.empty()) result["partialFingerprints"] = {{kFingerprintKey, fingerprint}};
   return (first ? "" : ",\n") + Dump(result);
+}
+
+std::string SarifFingerprints::Next(const Record& record) {
+  if (record.path != path_) {
+    path_ = std::string(record.path);
+    seen_.clear();
+  }
+  const std::string code(record.code);
+  const unsigned long long ordinal = seen_[code]++;
+  return HashHex(code + '\0' + path_ + '\0' + std::to_string(ordinal));
 }
 
 std::string SarifTail() { return "\n]}]}\n"; }

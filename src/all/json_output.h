@@ -4,6 +4,7 @@
 #ifndef SCENCHECK_ALL_JSON_OUTPUT_H_
 #define SCENCHECK_ALL_JSON_OUTPUT_H_
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,26 @@ std::string JsonSummary(const Totals& totals);
 
 // The log up to its first result; current_folder "" when unknown.
 std::string SarifHead(const char* version, const std::string& current_folder);
-// One result; after the first, each starts with the comma between them.
-std::string SarifResult(const Record& record, bool first);
+// One result, its path a ToolPath (file_uri.h), its fingerprint ""
+// for none; after the first, each starts with the comma between them.
+std::string SarifResult(const Record& record, bool first, const std::string& fingerprint = "");
+
+// The key of the results' partialFingerprints.
+inline constexpr char kFingerprintKey[] = "scencheckRuleOccurrence/v1";
+
+// The fingerprints of the results, one a record in the order written: a
+// hash of the code, the path and how many results of that code came
+// before it in the same file. It stays while lines are added, removed or
+// edited elsewhere in the file, as a line number would not; code
+// scanning adds its own hash of the line's text beside it.
+class SarifFingerprints {
+ public:
+  std::string Next(const Record& record);
+
+ private:
+  std::string path_;
+  std::map<std::string, unsigned long long> seen_;
+};
 // The rest of the log after the last result.
 std::string SarifTail();
 

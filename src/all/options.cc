@@ -49,6 +49,18 @@ bool Utf16ToUtf8(const std::string& bytes, bool big_endian, std::string* out) {
   return true;
 }
 
+// A count of warnings: any number of digits that fits, 0 included.
+bool ParseWarningCount(const std::string& text, unsigned long long* count) {
+  if (text.empty() || text.size() > 18) return false;
+  unsigned long long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  *count = n;
+  return true;
+}
+
 bool ParseJobs(const std::string& text, unsigned* jobs) {
   if (text.empty() || text.size() > 4) return false;
   unsigned n = 0;
@@ -187,6 +199,8 @@ bool SetFlag(const std::string& name, Options* options) {
       {"-0", &Options::null_separated},
       {"--null", &Options::null_separated},
       {"--lsp", &Options::lsp},
+      {"--exit-zero", &Options::exit_zero},
+      {"--statistics", &Options::statistics},
       {"--version", &Options::version},
   };
   const Flag* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
@@ -203,7 +217,9 @@ bool ParseFormat(const std::string& value, OutputFormat* format) {
   };
   static const Name kFormats[] = {{"gnu", OutputFormat::kGnu},
                                   {"github", OutputFormat::kGithub},
+                                  {"jsonl", OutputFormat::kJson},
                                   {"json", OutputFormat::kJson},
+                                  {"msvc", OutputFormat::kMsvc},
                                   {"sarif", OutputFormat::kSarif}};
   const Name* found = std::find_if(std::begin(kFormats), std::end(kFormats),
                                    [&](const Name& n) { return value == n.name; });
@@ -248,6 +264,16 @@ std::string SetValueOption(const OptionArgument& option, const std::string& arg,
   } else if (name == "--format") {
     if (!has_value) return TextIn(shown, Msg::kFormatNeeds);
     if (!ParseFormat(value, &options->format)) return SayIn(shown, Msg::kFormatNeedsNot, {value});
+  } else if (name == "-o" || name == "--output-file") {
+    if (!has_value || value.empty()) return SayIn(shown, Msg::kNeedsFileName, {name});
+    options->output_file = value;
+  } else if (name == "--stdin-filename") {
+    if (!has_value || value.empty()) return SayIn(shown, Msg::kNeedsFileName, {name});
+    options->stdin_filename = value;
+  } else if (name == "--max-warnings") {
+    if (!has_value) return SayIn(shown, Msg::kNeedsNumber, {name});
+    if (!ParseWarningCount(value, &options->max_warnings)) return SayIn(shown, Msg::kNeedsWarningCount, {name, value});
+    options->max_warnings_given = true;
   } else if (name == "--lang") {
     if (!has_value) return TextIn(shown, Msg::kLangNeeds);
     Language language = Language::kEnglish;
@@ -285,9 +311,24 @@ std::string ReadOptions(const std::vector<std::string>& args, Options* options, 
   return "";
 }
 
+// `-` as a PATH: the script read from standard input, in its place among
+// the PATHs under --stdin-filename's NAME; "" or the usage error.
+std::string TakeStandardInput(Options* options) {
+  if (options->stdin_path != kNoStdinPath) return Text(Msg::kStdinTwice);
+  if (options->stdin_filename.empty()) return Text(Msg::kStdinNeedsName);
+  options->stdin_path = options->paths.size();
+  options->paths.push_back(options->stdin_filename);
+  return "";
+}
+
 // The PATHs, each @FILE's read in its place; "" or the usage error.
 std::string ReadPaths(const std::vector<Named>& named, ReadListFn read_list, Options* options) {
   for (const Named& n : named) {
+    if (!n.list && n.text == "-") {
+      std::string error = TakeStandardInput(options);
+      if (!error.empty()) return error;
+      continue;
+    }
     if (!n.list) {
       options->paths.push_back(n.text);
       continue;
@@ -295,6 +336,26 @@ std::string ReadPaths(const std::vector<Named>& named, ReadListFn read_list, Opt
     ListForm form = options->null_separated ? ListForm::kNulSeparated : ListForm::kLines;
     std::string error = ReadList(n.text, read_list, form, &options->paths);
     if (!error.empty()) return error;
+  }
+  return "";
+}
+
+bool ReadsListFromStandardInput(const std::vector<Named>& named) {
+  return std::any_of(named.begin(), named.end(), [](const Named& n) { return n.list && n.text == "-"; });
+}
+
+// The options that cannot go together; "" or the usage error.
+std::string CheckTogether(const Options& options, const std::vector<Named>& named) {
+  bool from_stdin = options.stdin_path != kNoStdinPath;
+  if (!from_stdin && !options.stdin_filename.empty()) return Text(Msg::kStdinNameWithoutDash);
+  if (from_stdin && ReadsListFromStandardInput(named)) return Text(Msg::kStdinTakenByList);
+  // Standard input is read once, and a mend reads its script twice.
+  if (from_stdin && (options.fix || options.diff)) return Text(Msg::kStdinNoMend);
+  bool machine_format = options.format == OutputFormat::kJson || options.format == OutputFormat::kSarif;
+  if (options.statistics && machine_format) return Text(Msg::kStatisticsNotInFormat);
+  // Standard output holds one thing: the diff, or the log.
+  if (options.diff && options.format == OutputFormat::kSarif && options.output_file.empty()) {
+    return Text(Msg::kSarifWithDiff);
   }
   return "";
 }
@@ -320,9 +381,5 @@ std::string ParseArguments(const std::vector<std::string>& args, ReadListFn read
   if (named.empty()) return Text(Msg::kNoPath);
   error = ReadPaths(named, read_list, options);
   if (!error.empty()) return error;
-  // Standard output holds one thing: the diff, or the log.
-  if (options->diff && options->format == OutputFormat::kSarif) {
-    return Text(Msg::kSarifWithDiff);
-  }
-  return "";
+  return CheckTogether(*options, named);
 }

@@ -9,6 +9,9 @@
 #include "catalog.h"
 #include "output_format.h"
 
+// Options::stdin_path when no script is read from standard input.
+inline constexpr std::size_t kNoStdinPath = static_cast<std::size_t>(-1);
+
 struct Options {
   unsigned jobs = 0;  // 0: one per core
   std::vector<std::string> extensions = {".txt"};
@@ -18,6 +21,16 @@ struct Options {
   bool no_reports = false;  // touch nothing beside the scripts
   bool null_separated = false;  // @FILE lists are NUL-separated (-0)
   bool lsp = false;  // serve the language server protocol on standard input and output
+  // The linter options: where the records go, and what the status says.
+  std::string output_file;  // --output-file; "": standard output
+  bool exit_zero = false;   // findings give status 0
+  bool statistics = false;  // a count per code after the findings
+  bool max_warnings_given = false;
+  unsigned long long max_warnings = 0;  // warnings alone pass up to this many
+  // `-` among the PATHs: a script read from standard input, named
+  // --stdin-filename's NAME, which paths holds at stdin_path.
+  std::string stdin_filename;
+  std::size_t stdin_path = kNoStdinPath;
   // --lang; without it the user's language decides.
   Language language = Language::kEnglish;
   bool language_given = false;

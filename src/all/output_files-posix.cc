@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -16,6 +17,34 @@ int OpenAppendFile(const std::string& path, std::string* reason) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) *reason = os::Reason(errno);
   return fd;
+}
+
+bool AppendFileSize(int handle, unsigned long long* size) {
+  struct stat st;
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = static_cast<unsigned long long>(st.st_size);
+  return true;
+}
+
+int OpenOutputFile(const std::string& path, std::string* reason) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) *reason = os::Reason(errno);
+  return fd;
+}
+
+bool EmptyOutputFile(int handle, std::string* reason) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) {
+    *reason = os::Reason(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) return true;
+  if (ftruncate(handle, 0) == 0 && lseek(handle, 0, SEEK_SET) == 0) return true;
+  *reason = os::Reason(errno);
+  return false;
 }
 
 bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {

@@ -11,8 +11,10 @@ HANDLE HandleOf(int handle) { return reinterpret_cast<HANDLE>(static_cast<INT_PT
 }  // namespace
 
 int OpenAppendFile(const std::string& path, std::string* reason) {
-  // FILE_APPEND_DATA alone: every write lands at the end, as O_APPEND's.
-  HANDLE file = CreateFileW(os::Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  // FILE_APPEND_DATA and no FILE_WRITE_DATA: every write lands at the end,
+  // as O_APPEND's; FILE_READ_ATTRIBUTES for its size.
+  HANDLE file = CreateFileW(os::Wide(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *reason = os::Reason(GetLastError());
@@ -20,6 +22,32 @@ int OpenAppendFile(const std::string& path, std::string* reason) {
   }
   // Handles are 32-bit values even in a 64-bit process.
   return static_cast<int>(reinterpret_cast<INT_PTR>(file));
+}
+
+bool AppendFileSize(int handle, unsigned long long* size) {
+  LARGE_INTEGER got;
+  if (GetFileType(HandleOf(handle)) != FILE_TYPE_DISK || !GetFileSizeEx(HandleOf(handle), &got)) return false;
+  *size = static_cast<unsigned long long>(got.QuadPart);
+  return true;
+}
+
+int OpenOutputFile(const std::string& path, std::string* reason) {
+  HANDLE file = CreateFileW(os::Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *reason = os::Reason(GetLastError());
+    return -1;
+  }
+  return static_cast<int>(reinterpret_cast<INT_PTR>(file));
+}
+
+bool EmptyOutputFile(int handle, std::string* reason) {
+  HANDLE file = HandleOf(handle);
+  if (GetFileType(file) != FILE_TYPE_DISK) return true;
+  LARGE_INTEGER start = {};
+  if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return true;
+  *reason = os::Reason(GetLastError());
+  return false;
 }
 
 bool AppendToFile(int handle, std::string_view bytes, std::string* reason) {

@@ -82,22 +82,32 @@ const char* LevelWord(Level level) {
   return "note";
 }
 
+std::string LinePath(std::string_view path) {
+  std::string shown = EscapeControlBytes(path);
+  if (shown.compare(0, 2, "::") == 0) shown.insert(0, "./");
+  return shown;
+}
+
 const char* LineWord(const Record& record) {
   if (record.kind == RecordKind::kMended) return "mended";
   return LevelWord(record.level);
 }
 
 std::string FormatSummary(const Totals& totals) {
-  return Say(Msg::kSummary, {std::to_string(totals.checked), std::to_string(totals.with_findings),
-                            std::to_string(totals.findings), std::to_string(totals.not_checked)}) +
+  return Say(Msg::kSummary, {SayCount(CountMsg::kScriptsChecked, totals.checked),
+                            SayCount(CountMsg::kWithFindings, totals.with_findings),
+                            SayCount(CountMsg::kFindings, totals.findings),
+                            SayCount(CountMsg::kNotChecked, totals.not_checked)}) +
          "\n";
 }
 
 std::string FormatMendSummary(const Totals& totals) {
-  return Say(Msg::kMendSummary,
-             {std::to_string(totals.checked), std::to_string(totals.mended_scripts),
-              std::to_string(totals.mended_faults), std::to_string(totals.with_findings),
-              std::to_string(totals.findings), std::to_string(totals.not_checked)}) +
+  return Say(Msg::kMendSummary, {SayCount(CountMsg::kScriptsChecked, totals.checked),
+                                SayCount(CountMsg::kScriptsMended, totals.mended_scripts),
+                                SayCount(CountMsg::kFaultsMended, totals.mended_faults),
+                                SayCount(CountMsg::kWithFindings, totals.with_findings),
+                                SayCount(CountMsg::kFindingsLeft, totals.findings),
+                                SayCount(CountMsg::kNotChecked, totals.not_checked)}) +
          "\n";
 }
 

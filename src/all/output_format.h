@@ -1,8 +1,8 @@
 // What scencheck-all's output is made of, whatever its format: the records
 // and the run's totals, the escaping every format shares, the summary line.
-// Each format has its module (gnu_output.h, github_output.h, json_output.h
-// for JSON Lines and SARIF) and its writer (output_writer.h). Every line
-// stays one line whatever bytes a path holds.
+// Each format has its module (gnu_output.h, msvc_output.h, github_output.h,
+// json_output.h for JSON Lines and SARIF) and its writer (output_writer.h).
+// Every line stays one line whatever bytes a path holds.
 #ifndef SCENCHECK_ALL_OUTPUT_FORMAT_H_
 #define SCENCHECK_ALL_OUTPUT_FORMAT_H_
 
@@ -11,7 +11,7 @@
 
 #include "faults.h"
 
-enum class OutputFormat { kGnu, kGithub, kJson, kSarif };
+enum class OutputFormat { kGnu, kGithub, kJson, kMsvc, kSarif };
 
 // What an output line is about. Each kind but kFault has a code of its own;
 // a fault's is its FaultInfo code.
@@ -62,6 +62,10 @@ class RecordSink {
 // The word the human formats put before the text: "error", "warning",
 // "note", or "mended" for a mend.
 const char* LineWord(const Record& record);
+// The path as the human formats' lines start with it: escaped, and with
+// "./" before a path that starts with "::", so that no line of a CI log
+// reads as a GitHub workflow command.
+std::string LinePath(std::string_view path);
 
 struct Totals {
   unsigned long long checked = 0;
@@ -74,6 +78,7 @@ struct Totals {
   // of 1 at least, and a mend that failed (not one the mend leaves by
   // design) a status of 2, as a script not checked does.
   unsigned long long errors = 0;
+  unsigned long long warnings = 0;  // warning lines, for --max-warnings
   unsigned long long failed_mends = 0;
 };
 

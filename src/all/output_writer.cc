@@ -1,11 +1,33 @@
 #include "output_writer.h"
 
+#include "file_uri.h"
 #include "github_output.h"
 #include "gnu_output.h"
 #include "json_output.h"
+#include "msvc_output.h"
 #include "output_files.h"
 
 namespace {
+
+// The folder the run is in, "" when it cannot be told: the tools' paths
+// are made relative to it.
+std::string FolderOrNone() {
+  std::string folder;
+  if (!CurrentFolder(&folder)) folder.clear();
+  return folder;
+}
+
+// The record with its path as the tools place it.
+struct ToolRecord {
+  ToolRecord(const Record& given, const std::string& folder)
+      : path(ToolPath(given.path, kNativePathStyle, folder)), record(given) {
+    record.path = path;
+  }
+  ToolRecord(const ToolRecord&) = delete;
+  ToolRecord& operator=(const ToolRecord&) = delete;
+  std::string path;
+  Record record;
+};
 
 // The human formats: a line a record, the summary line last.
 class LineWriter : public OutputWriter {
@@ -23,10 +45,19 @@ class GnuWriter : public LineWriter {
   void Put(const Record& record) override { *setup_.lines += GnuLine(record); }
 };
 
+class MsvcWriter : public LineWriter {
+ public:
+  explicit MsvcWriter(const WriterSetup& setup) : LineWriter(setup) {}
+  void Put(const Record& record) override { *setup_.lines += MsvcLine(record); }
+};
+
 class GithubWriter : public LineWriter {
  public:
-  explicit GithubWriter(const WriterSetup& setup) : LineWriter(setup) {}
-  void Put(const Record& record) override { *setup_.lines += GithubCommand(record); }
+  explicit GithubWriter(const WriterSetup& setup) : LineWriter(setup), folder_(FolderOrNone()) {}
+  void Put(const Record& record) override { *setup_.lines += GithubCommand(ToolRecord(record, folder_).record); }
+
+ private:
+  std::string folder_;
 };
 
 // --format json: JSON Lines, one object a record and the counts last.
@@ -47,12 +78,12 @@ class SarifWriter : public OutputWriter {
  public:
   explicit SarifWriter(const WriterSetup& setup) : setup_(setup) {}
   void Head() override {
-    std::string folder;
-    if (!CurrentFolder(&folder)) folder.clear();
-    *setup_.lines += SarifHead(setup_.version, folder);
+    folder_ = FolderOrNone();
+    *setup_.lines += SarifHead(setup_.version, folder_);
   }
   void Put(const Record& record) override {
-    *setup_.lines += SarifResult(record, first_);
+    const ToolRecord tool(record, folder_);
+    *setup_.lines += SarifResult(tool.record, first_, fingerprints_.Next(tool.record));
     first_ = false;
   }
   void Summary(const Totals& totals) override { *setup_.watched += SummaryLine(totals, setup_.mend_summary); }
@@ -60,6 +91,8 @@ class SarifWriter : public OutputWriter {
 
  private:
   WriterSetup setup_;
+  std::string folder_;
+  SarifFingerprints fingerprints_;
   bool first_ = true;
 };
 
@@ -70,6 +103,7 @@ std::unique_ptr<OutputWriter> MakeOutputWriter(OutputFormat format, const Writer
     case OutputFormat::kGnu: break;
     case OutputFormat::kGithub: return std::make_unique<GithubWriter>(setup);
     case OutputFormat::kJson: return std::make_unique<JsonWriter>(setup);
+    case OutputFormat::kMsvc: return std::make_unique<MsvcWriter>(setup);
     case OutputFormat::kSarif: return std::make_unique<SarifWriter>(setup);
   }
   return std::make_unique<GnuWriter>(setup);

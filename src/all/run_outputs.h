@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-enum class RunStream { kNone, kOutput, kErrors };
+enum class RunStream { kNone, kOutput, kErrors, kOutputFile };
 
 class RunOutputs {
  public:

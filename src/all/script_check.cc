@@ -61,17 +61,24 @@ void LeaveOutNotRegular(const std::string& reason, ScriptTask* task) {
   task->item.reason = reason;
 }
 
+// Opens the script: by its display name (on Windows its Unicode name), or
+// standard input, read in blocks as a file is.
+int OpenScript(const ScriptTask& task, std::string* reason) {
+  return task.item.from_stdin ? OpenStandardInput(reason) : OpenDisplayPath(task.item.path, reason);
+}
+
 }  // namespace
 
 void CheckScript(CheckReport report, ScriptTask* task) {
   ThreadCheck& own = CheckOfThisThread();
+  // A script from standard input has no path to put a report beside.
+  if (task->item.from_stdin) report = CheckReport::kNone;
   own.sink.findings = &task->findings;
   // The report is named from the tool path, as scencheck names it; without
   // a report the path is only a label.
   const std::string& shown = task->tool_path.empty() ? task->item.path : task->tool_path;
   std::string reason;
-  // By its display name: on Windows that is its Unicode name.
-  int input = OpenDisplayPath(task->item.path, &reason);
+  int input = OpenScript(*task, &reason);
   if (input >= 0) {
     FeedingInput in{input, &task->encoding, 0, task->run_end};
     own.check.Run(shown.c_str(), report, ReadFeeding, &in);

@@ -7,7 +7,6 @@ namespace {
 // Room kept under the limit for the note and the summary line.
 constexpr std::size_t kEndRoom = 1024;
 
-
 bool IsMarkup(char c) {
   switch (c) {
     case '\\': case '`': case '*': case '_': case '[': case ']': case '#': case '~': case '!':
@@ -16,6 +15,16 @@ bool IsMarkup(char c) {
     default:
       return false;
   }
+}
+
+// The severity column's word, in the run's language.
+const char* SeverityWord(Level level) {
+  switch (level) {
+    case Level::kError: return Text(Msg::kSeverityError);
+    case Level::kWarning: return Text(Msg::kSeverityWarning);
+    case Level::kNote: break;
+  }
+  return Text(Msg::kSeverityNote);
 }
 
 }  // namespace
@@ -47,7 +56,7 @@ std::string StepSummaryText::Row(const Record& record) {
   row += "| " + MarkdownCell(record.path) + " | ";
   if (record.line > 0) row += std::to_string(record.line);
   row += " | ";
-  row += LevelWord(record.level);
+  row += SeverityWord(record.level);
   row += " | ";
   row += MarkdownCell(record.code);
   row += " | ";
@@ -65,11 +74,12 @@ std::string StepSummaryText::Row(const Record& record) {
 std::string StepSummaryText::End(const std::string& summary_line) {
   std::string end = rows_ == 0 ? "### scencheck-all\n\n" : "\n";
   if (left_out_ > 0) {
-    end += "*" + Say(Msg::kRowsLeftOut, {std::to_string(left_out_)}) + "*\n\n";
+    end += "*" + Say(Msg::kRowsLeftOut, {SayCount(CountMsg::kRowsLeftOut, left_out_)}) + "*\n\n";
   }
   std::string line = summary_line;
   if (!line.empty() && line.back() == '\n') line.pop_back();
   end += "**" + MarkdownCell(line) + "**\n";
+  if (written_ + end.size() > limit_) return "";
   written_ += end.size();
   return end;
 }

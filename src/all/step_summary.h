@@ -1,8 +1,9 @@
 // The GitHub step summary: with --format github, a Markdown table of every
 // record appended to the file GITHUB_STEP_SUMMARY names, row by row as the
 // scripts are emitted, and the summary under it. GitHub shows at most
-// kStepSummaryLimit bytes of a step's summary, so rows stop short of it
-// with a note of how many were left out.
+// kStepSummaryLimit bytes of a step's summary, and none of it past that,
+// so rows stop short of it, counting what the file held before (an earlier
+// run in the same step), with a note of how many were left out.
 #ifndef SCENCHECK_ALL_STEP_SUMMARY_H_
 #define SCENCHECK_ALL_STEP_SUMMARY_H_
 
@@ -22,10 +23,13 @@ std::string MarkdownCell(std::string_view text);
 class StepSummaryText {
  public:
   explicit StepSummaryText(std::size_t limit = kStepSummaryLimit) : limit_(limit) {}
+  // Counts bytes the file held before the first row as written.
+  void CountHeld(std::size_t bytes) { written_ += bytes; }
   // The table's next row, with the table's head before the first; "" once
   // the limit is near.
   std::string Row(const Record& record);
-  // The end: a note of the rows left out, and the summary line.
+  // The end: a note of the rows left out, and the summary line; "" when
+  // even that would pass the limit.
   std::string End(const std::string& summary_line);
 
  private:

@@ -17,7 +17,14 @@ StepSummaryFile::StepSummaryFile(std::string path, void (*diagnose)(const std::s
     : path_(std::move(path)), diagnose_(diagnose) {
   std::string reason;
   handle_ = OpenAppendFile(path_, &reason);
-  if (handle_ < 0) Fail(reason);
+  if (handle_ < 0) {
+    Fail(reason);
+    return;
+  }
+  // An earlier run of the step may have written to it: GitHub counts it all.
+  unsigned long long held = 0;
+  if (!AppendFileSize(handle_, &held)) held = 0;
+  markdown.CountHeld(held > kStepSummaryLimit ? kStepSummaryLimit : static_cast<std::size_t>(held));
 }
 
 void StepSummaryFile::Add(const std::string& bytes) {

@@ -19,14 +19,14 @@ bool SkipPlain(void* source, unsigned long long offset) {
 
 }  // namespace
 
-void WriteMendDiff(ScriptTask* task, DiffOutput* out) {
+void WriteMendDiff(ScriptTask* task, const DiffNames& names, DiffOutput* out) {
   MendOutcome& mend = task->mend;
   if (mend.diff.hunks.empty() || mend.Refused()) return;
   std::string reason;
   int input = OpenDisplayPath(task->item.path, &reason);
   DiffResult result = DiffResult::kReadError;
   if (input >= 0) {
-    result = WriteDiff({ReadPlain, SkipPlain, &input}, mend.diff, SlashPath(task->item.path), out);
+    result = WriteDiff({ReadPlain, SkipPlain, &input}, mend.diff, names.NameOf(task->item.path), out);
     CloseInput(input);
   }
   switch (result) {

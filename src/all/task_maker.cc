@@ -16,7 +16,7 @@ bool TaskMaker::Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
     if (!next_(&task->item)) return false;
   } while (!Fresh(task));
   plan->needs_check = task->item.kind == ItemKind::kScript;
-  if (plan->needs_check && reports_wanted_) PlaceReport(task, index, plan);
+  if (plan->needs_check && reports_wanted_ && !task->item.from_stdin) PlaceReport(task, index, plan);
   return true;
 }
 
@@ -26,6 +26,8 @@ bool TaskMaker::Make(ScriptTask* task, std::size_t index, TaskPlan* plan) {
 // link beside its file are two names with two reports.
 bool TaskMaker::Fresh(ScriptTask* task) {
   if (task->item.kind != ItemKind::kScript) return true;
+  // Standard input is no file's name: another PATH may name NAME too.
+  if (task->item.from_stdin) return true;
   if (task->item.path.find('\0') != std::string::npos) {
     Refuse(task, NotCheckedWhy::kNameHoldsZero);
     return true;
@@ -54,6 +56,7 @@ void TaskMaker::LeaveOutIfOutput(ScriptTask* task) {
     case RunStream::kNone: return;
     case RunStream::kOutput: Refuse(task, NotCheckedWhy::kIsStandardOutput); return;
     case RunStream::kErrors: Refuse(task, NotCheckedWhy::kIsStandardError); return;
+    case RunStream::kOutputFile: Refuse(task, NotCheckedWhy::kIsOutputFile); return;
   }
 }
 

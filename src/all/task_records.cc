@@ -191,6 +191,7 @@ std::string NotCheckedReason(const WalkItem& item) {
     case NotCheckedWhy::kNameNotInCodePage: return Text(Msg::kNameNotInCodePage);
     case NotCheckedWhy::kIsStandardOutput: return Text(Msg::kIsStandardOutput);
     case NotCheckedWhy::kIsStandardError: return Text(Msg::kIsStandardError);
+    case NotCheckedWhy::kIsOutputFile: return Text(Msg::kIsOutputFile);
   }
   return item.reason;
 }
@@ -221,6 +222,7 @@ class ErrorCounter : public RecordSink {
   ErrorCounter(RecordSink* sink, Totals* totals) : sink_(sink), totals_(totals) {}
   void Put(const Record& record) override {
     if (record.level == Level::kError) ++totals_->errors;
+    if (record.level == Level::kWarning) ++totals_->warnings;
     sink_->Put(record);
   }
 

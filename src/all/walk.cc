@@ -36,8 +36,8 @@ bool IsScriptName(const std::string& name, const std::vector<std::string>& exten
                      [&](const std::string& ext) { return EndsWithIgnoringCase(name, ext); });
 }
 
-Walker::Walker(std::vector<std::string> paths, std::vector<std::string> extensions)
-    : paths_(std::move(paths)), extensions_(std::move(extensions)) {}
+Walker::Walker(std::vector<std::string> paths, std::vector<std::string> extensions, std::size_t stdin_path)
+    : paths_(std::move(paths)), extensions_(std::move(extensions)), stdin_path_(stdin_path) {}
 
 bool Walker::EnterFolder(const std::string& path, WalkItem* item) {
   Frame frame;
@@ -93,6 +93,10 @@ bool Walker::Next(WalkItem* item) {
         }
       }
       if (next_path_ == paths_.size()) return false;
+      if (next_path_ == stdin_path_) {
+        *item = {ItemKind::kScript, paths_[next_path_++], "", NotCheckedWhy::kSystem, true};
+        return true;
+      }
       if (StartPath(paths_[next_path_++], item)) return true;
       continue;
     }

@@ -28,6 +28,7 @@ enum class NotCheckedWhy {
   kNameNotInCodePage,  // the task maker's: a name the report cannot be named from
   kIsStandardOutput,   // the task maker's: the file the run's standard output goes to
   kIsStandardError,    // the task maker's: the same for standard error
+  kIsOutputFile,       // the task maker's: the same for --output-file's
 };
 
 struct WalkItem {
@@ -35,6 +36,9 @@ struct WalkItem {
   std::string path;    // display path, as given or found
   std::string reason;  // with kSystem
   NotCheckedWhy why = NotCheckedWhy::kSystem;
+  // The script is standard input, path the name it is listed and checked
+  // as; it has no report.
+  bool from_stdin = false;
 };
 
 // Whether a name in a folder is a script: it ends in one of extensions
@@ -45,7 +49,10 @@ bool IsReportName(const std::string& path);
 
 class Walker {
  public:
-  Walker(std::vector<std::string> paths, std::vector<std::string> extensions);
+  // The PATH at stdin_path, if any, names the script read from standard
+  // input: it is given as it is, never looked up.
+  Walker(std::vector<std::string> paths, std::vector<std::string> extensions,
+         std::size_t stdin_path = static_cast<std::size_t>(-1));
   // The next item, or false when every PATH is done.
   bool Next(WalkItem* item);
 
@@ -60,6 +67,7 @@ class Walker {
 
   std::vector<std::string> paths_;
   std::vector<std::string> extensions_;
+  std::size_t stdin_path_;
   std::size_t next_path_ = 0;
   std::vector<Frame> stack_;
   std::string folder_path_;     // the PATH being walked, a folder

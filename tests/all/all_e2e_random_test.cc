@@ -3,6 +3,7 @@
 // --no-reports it must leave the tree as it found it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -64,7 +65,7 @@ std::vector<unsigned long long> LinesOfPieces(const std::string& script) {
   return lines;
 }
 
-// A finding as "LINE TEXT", the text in UTF-8.
+// A finding as "LINE TEXT [CODE]", the text in UTF-8.
 typedef std::vector<std::string> Findings;
 
 // The report's fault entries, each with the editor line of the record after it.
@@ -81,7 +82,8 @@ Findings ReportFindings(const std::string& report, const std::string& script) {
     if (pending != nullptr) {
       std::size_t number = std::stoul(entry);
       EXPECT_NE(entry.find(kLineLabelSuffix), std::string::npos) << entry;
-      found.push_back(std::to_string(number < lines.size() ? lines[number] : 0) + " " + pending->utf8);
+      found.push_back(std::to_string(number < lines.size() ? lines[number] : 0) + " " + pending->utf8 + " [" +
+                      pending->code + "]");
       pending = nullptr;
       continue;
     }
@@ -92,7 +94,9 @@ Findings ReportFindings(const std::string& report, const std::string& script) {
   return found;
 }
 
-// scencheck-all's finding lines by script name: "NAME:LINE: SEVERITY: TEXT".
+// scencheck-all's finding lines by script name: "NAME:LINE:COLUMN: SEVERITY:
+// TEXT [CODE]", the column left out where it is not known; the column is
+// not kept.
 std::map<std::string, Findings> ListedFindings(const std::string& console) {
   std::map<std::string, Findings> listed;
   std::size_t start = 0;
@@ -107,8 +111,8 @@ std::map<std::string, Findings> ListedFindings(const std::string& console) {
     std::size_t colon = rest.find(": ");
     std::string severity_and_text = rest.substr(colon + 2);
     std::size_t text = severity_and_text.find(": ");
-    listed[line.substr(name, txt + 4 - name)].push_back(rest.substr(0, colon) + " " +
-                                                         severity_and_text.substr(text + 2));
+    std::string line_number = rest.substr(0, std::min(colon, rest.find(':')));
+    listed[line.substr(name, txt + 4 - name)].push_back(line_number + " " + severity_and_text.substr(text + 2));
   }
   return listed;
 }
@@ -183,7 +187,7 @@ TEST(AllInProcess, NoReportsLeavesTheTreeAsItWas) {
                   {"g/old_check.txt", "an old report"},
                   {"g/h/deep.txt", Sjis("／a\r\n")}});
   const std::string findings =
-      ":2: error: " + std::string(FaultOf(FaultKind::kCommandFullWidth).utf8) + "\n";
+      ":2:1: error: " + std::string(FaultOf(FaultKind::kCommandFullWidth).utf8) + " [SC3]\n";
   std::map<std::string, std::string> before = Snapshot(dir.path());
   RunResult listed = RunScencheckAll(dir.path(), {"--no-reports", "g"});
   EXPECT_EQ(listed.status, 1);

@@ -38,12 +38,12 @@ using namespace std::string_literals;
 const std::string kFaults = "／ 全角コメント\r\n＃bg 01\r\n  #bg 02\r\n\r\n#bg 03\r\n";
 const std::string kClean = "#bg 01\r\n「はい」\r\n";
 const std::string kFaultsOutput =
-    "|1: warning: '／' コメントが全角になっています\n"
-    "|2: error: '＃' コマンド命令が全角になっています\n"
-    "|3: error: コマンド命令が行の先頭になっていません\n"
-    "|5: error: コマンドの前の行に空白行が存在しています\n";
+    "|1:1: warning: '／' コメントが全角になっています [SC1]\n"
+    "|2:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+    "|3:1: error: コマンド命令が行の先頭になっていません [SC4]\n"
+    "|5:1: error: コマンドの前の行に空白行が存在しています [SC2]\n";
 // How a line about a report that cannot be written ends.
-const std::string kNoReportsHint = "--no-reports checks without writing reports\n";
+const std::string kNoReportsHint = "--no-reports checks without writing reports [SC-NOT-CHECKED]\n";
 
 // Bytes as the output shows them: each byte of no UTF-8 character as \xNN.
 // A plain decoder, held against the program's own.
@@ -136,8 +136,8 @@ std::vector<AllCase> Cases() {
         {"g/第1話.txt", Sjis("＃a\r\n")}},
        {"g"},
        Prefixed("g|faults.txt:", kFaultsOutput) +
-           "g|sub|EV02.TXT:2: error: コマンドの前の行に空白行が存在しています\n"
-           "g|第1話.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+           "g|sub|EV02.TXT:2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n"
+           "g|第1話.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
            SummaryLine(4, 3, 6, 0),
        1},
       {"clean_scripts",
@@ -148,8 +148,8 @@ std::vector<AllCase> Cases() {
       {"extensions",
        {{"g/a.ks", Sjis("＃a\r\n")}, {"g/b.KS", Sjis(kClean)}, {"g/c.txt", Sjis("＃a\r\n")}},
        {"--ext", "ks", "g", "g/c.txt"},
-       "g|a.ks:1: error: '＃' コマンド命令が全角になっています\n"
-       "g/c.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+       "g|a.ks:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+       "g/c.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
            SummaryLine(3, 2, 2, 0),
        1},
       {"encodings",
@@ -158,11 +158,11 @@ std::vector<AllCase> Cases() {
         {"bad.txt", "#a\r\n#b\r\n\x81\x20\r\n"}},
        {"bom.txt", "utf8.txt", "bad.txt"},
        "bom.txt: warning: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
-       "without one; its check cannot be trusted\n"
+       "without one; its check cannot be trusted [SC-ENCODING]\n"
        "utf8.txt: warning: looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be "
-       "trusted\n"
+       "trusted [SC-ENCODING]\n"
        "bad.txt: warning: holds bytes that are not Shift-JIS, first on line 3; its check cannot be "
-       "trusted\n" +
+       "trusted [SC-ENCODING]\n" +
            SummaryLine(3, 3, 3, 0),
        1},
       // The check counts a line of over 1022 bytes as several; an editor
@@ -171,32 +171,32 @@ std::vector<AllCase> Cases() {
        {{"p.txt", std::string(2500, 'x') + "\r\n" + std::string(1022, 'y') + "\r\n\r\n#b\r\n" +
                       Sjis("＃c\r\n")}},
        {"p.txt"},
-       "p.txt:4: error: コマンドの前の行に空白行が存在しています\n"
-       "p.txt:5: error: '＃' コマンド命令が全角になっています\n" +
+       "p.txt:4:1: error: コマンドの前の行に空白行が存在しています [SC2]\n"
+       "p.txt:5:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
            SummaryLine(1, 1, 2, 0),
        1},
       {"paths_not_checked",
        {{"a.txt", Sjis(kClean)}, {"a_check.txt", ""}, {"empty/x.md", ""}},
        {"none.txt", "", "a.txt", "A_CHECK.TXT", "empty"},
-       "none.txt: error: not checked: no such file or folder\n"
-       ": error: not checked: no such file or folder\n"
-       "A_CHECK.TXT: warning: skipped: a check report, not a script\n"
-       "empty: error: not checked: no script in this folder\n" +
+       "none.txt: error: not checked: no such file or folder [SC-NOT-CHECKED]\n"
+       ": error: not checked: no such file or folder [SC-NOT-CHECKED]\n"
+       "A_CHECK.TXT: warning: skipped: a check report, not a script [SC-SKIPPED]\n"
+       "empty: error: not checked: no script in this folder [SC-NOT-CHECKED]\n" +
            SummaryLine(1, 0, 0, 3),
        2},
       {"device_named_as_script",
        {},
        {"/dev/null"},
-       "/dev/null: error: not checked: not a regular file or folder\n" + SummaryLine(0, 0, 0, 1),
+       "/dev/null: error: not checked: not a regular file or folder [SC-NOT-CHECKED]\n" + SummaryLine(0, 0, 0, 1),
        2,
        "no /dev/null under Windows"},
       // a.txt and a.ks write one report; a script named twice is checked once.
       {"shared_report",
        {{"a.txt", Sjis("＃a\r\n")}, {"a.ks", Sjis(kClean)}},
        {"--ext", ".txt,.ks", "a.txt", ".", "./a.txt"},
-       "a.txt:1: error: '＃' コマンド命令が全角になっています\n"
+       "a.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
        ".|a.ks: warning: shares one report, .|a_check.txt, with a.txt; only this check's report "
-       "remains\n" +
+       "remains [SC-SHARES-REPORT]\n" +
            SummaryLine(2, 2, 2, 0),
        1},
       // One of the two reports is lost: the line alone is a finding.
@@ -204,37 +204,38 @@ std::vector<AllCase> Cases() {
        {{"a.txt", Sjis(kClean)}, {"a.ks", Sjis(kClean)}},
        {"--ext", ".txt,.ks", "."},
        ".|a.txt: warning: shares one report, .|a_check.txt, with .|a.ks; only this check's report "
-       "remains\n" +
+       "remains [SC-SHARES-REPORT]\n" +
            SummaryLine(2, 1, 1, 0),
        1},
       {"names_with_spaces_and_marks",
        {{"g/a b %c,d.txt", Sjis("＃a\r\n")}, {"g/x' y.txt", Sjis("＃a\r\n")}},
        {"g"},
-       "g|a b %c,d.txt:1: error: '＃' コマンド命令が全角になっています\n"
-       "g|x' y.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+       "g|a b %c,d.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+       "g|x' y.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
            SummaryLine(2, 2, 2, 0),
        1},
       {"names_windows_forbids",
        {{"g/q\"x:y.txt", Sjis("＃a\r\n")}, {"g/new\nline.txt", Sjis("＃a\r\n")}},
        {"g"},
-       "g|new\\nline.txt:1: error: '＃' コマンド命令が全角になっています\n"
-       "g|q\"x:y.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+       "g|new\\nline.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+       "g|q\"x:y.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
            SummaryLine(2, 2, 2, 0),
        1,
        "Windows names hold no quote, colon or line feed"},
+      // GitHub's paths have '/' between their steps on every system, as SARIF's.
       {"github_format",
        {{"g/a%b,c.txt", Sjis("＃a\r\n")}, {"g/ok.txt", "\xef\xbb\xbf"}},
        {"--format", "github", "g", "none"},
-       "::error file=g|a%25b%2Cc.txt,line=1::'＃' コマンド命令が全角になっています\n"
-       "::warning file=g|ok.txt::starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+       "::error file=g/a%25b%2Cc.txt,line=1,col=1,endColumn=2,title=SC3 FullWidthCommandMark::'＃' コマンド命令が全角になっています\n"
+       "::warning file=g/ok.txt,title=SC-ENCODING NotShiftJis::starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
        "without one; its check cannot be trusted\n"
-       "::error file=none::not checked: no such file or folder\n" +
+       "::error file=none,title=SC-NOT-CHECKED NotChecked::not checked: no such file or folder\n" +
            SummaryLine(2, 2, 2, 1),
        2},
       {"path_list",
        {{"list.txt", "a.txt\r\n\r\nb.txt\r\n"}, {"a.txt", Sjis("＃a\r\n")}, {"b.txt", Sjis(kClean)}},
        {"@list.txt"},
-       "a.txt:1: error: '＃' コマンド命令が全角になっています\n" + SummaryLine(2, 1, 1, 0),
+       "a.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n" + SummaryLine(2, 1, 1, 0),
        1},
   };
 }
@@ -403,13 +404,13 @@ TEST(AllEndToEnd, ChecksThatFail) {
   RunResult result = RunScencheckAll(dir.path(), {long_dir, "w.txt", "big.txt", "locked.txt"});
   std::string expected =
       long_dir + "|" + std::string(49, 'e') +
-      ".txt: error: not checked: the report path would be longer than 259 bytes\n"
+      ".txt: error: not checked: the report path would be longer than 259 bytes [SC-NOT-CHECKED]\n"
       "w.txt: error: not checked: the report w_check.txt cannot be written: not a regular file; " +
       kNoReportsHint +
       "big.txt: error: not checked: the report big_check.txt cannot be written: not a regular file; " +
       kNoReportsHint;
   bool root = geteuid() == 0;
-  if (!root) expected += "locked.txt: error: not checked: cannot be opened: permission denied\n";
+  if (!root) expected += "locked.txt: error: not checked: cannot be opened: permission denied [SC-NOT-CHECKED]\n";
   expected += SummaryLine(root ? 1 : 0, 0, 0, root ? 3 : 4);
   if (OnWindowsLeg()) {
     // Under Wine the long path is longer than Windows allows in the first place.
@@ -449,8 +450,8 @@ TEST(AllEndToEnd, FolderThatTakesNoReport) {
   RunResult japanese = RunScencheckAll(dir.path(), {"g/b.txt"}, options);
   chmod((dir / "g").c_str(), 0755);
   const std::string findings_of_a =
-      "g/a.txt:1: error: '＃' コマンド命令が全角になっています\n"
-      "g/a.txt:3: error: コマンドの前の行に空白行が存在しています\n";
+      "g/a.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+      "g/a.txt:3:1: error: コマンドの前の行に空白行が存在しています [SC2]\n";
   EXPECT_EQ(result.console,
             findings_of_a +
                 "g/a.txt: error: not checked: the report g/a_check.txt cannot be written: permission denied; " +
@@ -461,12 +462,12 @@ TEST(AllEndToEnd, FolderThatTakesNoReport) {
                 "cannot be written: permission denied; " +
                 kNoReportsHint + SummaryLine(0, 1, 2, 3));
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(listed.console, findings_of_a + "g/c.txt: error: not checked: cannot be opened: permission denied\n" +
+  EXPECT_EQ(listed.console, findings_of_a + "g/c.txt: error: not checked: cannot be opened: permission denied [SC-NOT-CHECKED]\n" +
                                 SummaryLine(2, 1, 2, 1));
   EXPECT_EQ(listed.status, 2);
   EXPECT_EQ(japanese.console,
             "g/b.txt: error: チェックしていません: レポート g/b_check.txt を書き込めません: アクセスが拒否されました。"
-            "--no-reports を付ければレポートを書かずにチェックします\n"
+            "--no-reports を付ければレポートを書かずにチェックします [SC-NOT-CHECKED]\n"
             "チェックしたスクリプト 0 件、指摘のあるスクリプト 0 件、指摘 0 件、チェックできなかったもの 1 件\n");
   EXPECT_EQ(japanese.status, 2);
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
@@ -486,7 +487,7 @@ TEST(AllEndToEnd, ReportOfAScriptThatCannotBeOpened) {
   RunResult all = RunScencheckAll(dir.path(), {"c.txt"}, options);
   const std::string from_all = ReadBytes(dir / "c_check.txt");
   RunResult one = RunScencheck(dir.path(), {"c.txt"}, options);
-  EXPECT_EQ(all.console, "c.txt: error: not checked: cannot be opened: permission denied\n" + SummaryLine(0, 0, 0, 1));
+  EXPECT_EQ(all.console, "c.txt: error: not checked: cannot be opened: permission denied [SC-NOT-CHECKED]\n" + SummaryLine(0, 0, 0, 1));
   EXPECT_EQ(all.status, 2);
   EXPECT_NE(one.status, 0);
   EXPECT_FALSE(from_all.empty());
@@ -503,7 +504,7 @@ TEST(AllEndToEnd, ReportPastTheFileSizeLimit) {
   std::string findings;
   for (int line = 1; line <= 20; ++line) {
     script += Sjis("＃") + std::string(1000, 'x') + "\r\n";
-    findings += "a.txt:" + std::to_string(line) + ": error: '＃' コマンド命令が全角になっています\n";
+    findings += FullWidthLine("a.txt", line);
   }
   WriteBytes(dir / "a.txt", script);
   RunOptions options;
@@ -537,7 +538,7 @@ TEST(AllEndToEnd, ReadOnlyReport) {
     options.wrapper = runner;
     if (!runner.empty()) options.tool_dir = NobodysToolDir();
     RunResult result = RunScencheckAll(dir.path(), {"a.txt"}, options);
-    EXPECT_EQ(result.console, "a.txt:1: error: '＃' コマンド命令が全角になっています\n"
+    EXPECT_EQ(result.console, "a.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
                               "a.txt: error: not checked: the report a_check.txt cannot be written: it is "
                               "read-only; " +
                                   kNoReportsHint + SummaryLine(0, 1, 1, 1));
@@ -591,7 +592,7 @@ TEST(AllEndToEnd, MessagesInTheUsersLanguage) {
       "none: error: \xe3\x83\x81\xe3\x82\xa7\xe3\x83\x83\xe3\x82\xaf\xe3\x81\x97\xe3\x81\xa6\xe3\x81\x84\xe3\x81"
       "\xbe\xe3\x81\x9b\xe3\x82\x93: \xe3\x81\x9d\xe3\x81\xae\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
       "\xe3\x82\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80\xe3\x83\xbc\xe3\x81\xaf\xe3\x81\x82\xe3\x82\x8a\xe3\x81"
-      "\xbe\xe3\x81\x9b\xe3\x82\x93\n"
+      "\xbe\xe3\x81\x9b\xe3\x82\x93 [SC-NOT-CHECKED]\n"
       "\xe3\x83\x81\xe3\x82\xa7\xe3\x83\x83\xe3\x82\xaf\xe3\x81\x97\xe3\x81\x9f\xe3\x82\xb9\xe3\x82\xaf"
       "\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88 1 \xe4\xbb\xb6\xe3\x80\x81\xe6\x8c\x87\xe6\x91\x98\xe3\x81"
       "\xae\xe3\x81\x82\xe3\x82\x8b\xe3\x82\xb9\xe3\x82\xaf\xe3\x83\xaa\xe3\x83\x97\xe3\x83\x88 0 \xe4"
@@ -600,7 +601,7 @@ TEST(AllEndToEnd, MessagesInTheUsersLanguage) {
       "\xe3\x82\x82\xe3\x81\xae 1 \xe4\xbb\xb6\n";
   const std::string en_usage = "scencheck-all: no PATH given (see --help)\n";
   const std::string en_help = "Usage: scencheck-all [OPTIONS] PATH...\n";
-  const std::string en_run = "none: error: not checked: no such file or folder\n" + SummaryLine(1, 0, 0, 1);
+  const std::string en_run = "none: error: not checked: no such file or folder [SC-NOT-CHECKED]\n" + SummaryLine(1, 0, 0, 1);
   struct Case {
     const char* locale;
     std::vector<std::string> lang;  // --lang and its value, or nothing
@@ -644,8 +645,8 @@ TEST(AllEndToEnd, WithoutScencheckBesideIt) {
   WriteBytes(dir / "a.txt", Sjis("\n＃a\r\n"));
   RunResult result = RunScencheckAll(dir.path(), {"a.txt"}, bin / "scencheck-all");
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(result.console, "a.txt:2: error: " + std::string(FaultOf(FaultKind::kCommandFullWidth).utf8) +
-                                "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(result.console, "a.txt:2:1: error: " + std::string(FaultOf(FaultKind::kCommandFullWidth).utf8) +
+                                " [SC3]\n" + SummaryLine(1, 1, 1, 0));
   EXPECT_EQ(result.status, 1);
   // The report is scencheck's own.
   std::string report = ReadBytes(dir / "a_check.txt");
@@ -662,7 +663,7 @@ TEST(AllEndToEnd, FifoIsNotOpened) {
   WriteBytes(dir / "g/a.txt", "#a\r\n");
   RunResult result = RunScencheckAll(dir.path(), {"p.txt", "g"});
   EXPECT_EQ(result.console,
-            "p.txt: error: not checked: not a regular file or folder\n" + SummaryLine(1, 0, 0, 1));
+            "p.txt: error: not checked: not a regular file or folder [SC-NOT-CHECKED]\n" + SummaryLine(1, 0, 0, 1));
   EXPECT_EQ(result.status, 2);
 }
 
@@ -678,14 +679,12 @@ RunResult RunWithStdin(const std::string& dir, const std::vector<std::string>& a
   return run.Finish();
 }
 
-const std::string kCommandFullWidth = FaultOf(FaultKind::kCommandFullWidth).utf8;
-
 TEST(AllLists, StandardInputInEveryForm) {
   TempDir dir;
   MakeFiles(dir, {{"a b.txt", Sjis("＃a\r\n")}, {"日本/c.txt", Sjis(kClean)}});
   const std::string list = "a b.txt\r\n" + ToolArgument("日本/c.txt") + "\r\n";
   WriteBytes(dir / "list", list);
-  const std::string expected = "a b.txt:1: error: " + kCommandFullWidth + "\n" + SummaryLine(2, 1, 1, 0);
+  const std::string expected = FullWidthLine("a b.txt") + SummaryLine(2, 1, 1, 0);
   RunResult piped = RunWithStdin(dir.path(), {"@-"}, list);
   EXPECT_EQ(piped.console, expected);
   EXPECT_EQ(piped.status, 1);
@@ -734,7 +733,7 @@ TEST(AllLists, FifoIsReadToItsEnd) {
   ASSERT_EQ(write(fifo, second.data(), second.size()), static_cast<ssize_t>(second.size()));
   close(fifo);
   RunResult result = run.Finish();
-  EXPECT_EQ(result.console, "a.txt:1: error: " + kCommandFullWidth + "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(result.console, FullWidthLine("a.txt") + SummaryLine(1, 1, 1, 0));
   EXPECT_EQ(result.status, 1);
 }
 
@@ -800,7 +799,7 @@ TEST(AllLists, NulSeparatedNames) {
     list += ToolArgument(name) + '\0';
     std::string shown = name;
     if (!OnWindowsLeg()) shown = std::regex_replace(std::regex_replace(name, std::regex("\n"), "\\n"), std::regex("\r"), "\\r");
-    expected += shown + ":1: error: " + kCommandFullWidth + "\n";
+    expected += FullWidthLine(shown);
   }
   for (const std::string& name : clean) {
     MakeFiles(dir, {{name, Sjis(kClean)}});
@@ -840,9 +839,8 @@ TEST(AllLists, GitListOfJapaneseNames) {
   options.wrapper = {"sh", "-c", "export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1; git ls-files -z '*.txt' '*.ks' | \"$0\" -0 @-"};
   ToolRun run(dir.path() + "/game", {}, options);
   RunResult result = run.Finish();
-  EXPECT_EQ(result.console, "sys/ev.ks:2: error: " + std::string(FaultOf(FaultKind::kBlankBeforeCommand).utf8) +
-                                "\n第1章/開始.txt:1: error: " + kCommandFullWidth + "\n" +
-                                SummaryLine(3, 2, 2, 0));
+  EXPECT_EQ(result.console, "sys/ev.ks:2:1: error: " + std::string(FaultOf(FaultKind::kBlankBeforeCommand).utf8) +
+                                " [SC2]\n" + FullWidthLine("第1章/開始.txt") + SummaryLine(3, 2, 2, 0));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "");
   // Its lines quote the name: such a line names no file, and says so.
@@ -856,8 +854,8 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
   MakeFiles(dir, {{"g/𠮷.txt", "#a\r\n"}, {"g/吉.txt", Sjis("＃a\r\n")}});
   RunResult result = RunScencheckAll(dir.path(), {"g"});
   EXPECT_EQ(result.console,
-            "g\\吉.txt:1: error: '＃' コマンド命令が全角になっています\n"
-            "g\\𠮷.txt: error: not checked: the name cannot be held by the code page\n" +
+            "g\\吉.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+            "g\\𠮷.txt: error: not checked: the name cannot be held by the code page [SC-NOT-CHECKED]\n" +
                 SummaryLine(1, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"𠮷.txt", "吉.txt", "吉_check.txt"}));
@@ -866,8 +864,8 @@ TEST(AllEndToEnd, NameOutsideTheCodePage) {
   WriteBytes(dir / "g/𠮷.txt", Sjis("＃a\r\n"));
   RunResult listed = RunScencheckAll(dir.path(), {"--no-reports", "g"});
   EXPECT_EQ(listed.console,
-            "g\\吉.txt:1: error: '＃' コマンド命令が全角になっています\n"
-            "g\\𠮷.txt:1: error: '＃' コマンド命令が全角になっています\n" +
+            "g\\吉.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+            "g\\𠮷.txt:1:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
                 SummaryLine(2, 2, 2, 0));
   RunResult fixed = RunScencheckAll(dir.path(), {"--no-reports", "--fix", "g"});
   EXPECT_EQ(fixed.status, 0) << fixed.console;
@@ -887,9 +885,9 @@ TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
   MakeFiles(dir, {{name, "\r\n#a\r\n"}});
   const std::string text = "コマンドの前の行に空白行が存在しています";
   RunResult gnu = RunScencheckAll(dir.path(), {"g"});
-  EXPECT_EQ(gnu.console, shown + ":2: error: " + text + "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(gnu.console, shown + ":2:1: error: " + text + " [SC2]\n" + SummaryLine(1, 1, 1, 0));
   RunResult github = RunScencheckAll(dir.path(), {"--format", "github", "g"});
-  EXPECT_EQ(github.console, "::error file=" + shown + ",line=2::" + text + "\n" + SummaryLine(1, 1, 1, 0));
+  EXPECT_EQ(github.console, "::error file=" + shown + ",line=2,col=1,title=SC2 BlankLineBeforeCommand::" + text + "\n" + SummaryLine(1, 1, 1, 0));
   // The diff's header quotes it as git does.
   RunResult diff = RunScencheckAll(dir.path(), {"--diff", "g"});
   const std::string quoted = "/g/\\230b\\t\\033.txt\"";
@@ -898,6 +896,42 @@ TEST(AllEndToEnd, NamesOfNoUtf8AndControlBytes) {
   RunResult missing = RunScencheckAll(dir.path(), {"@\x98\t"});
   EXPECT_EQ(missing.errors, "scencheck-all: cannot read @\\x98\\t: no such file or folder (see --help)\n");
   EXPECT_EQ(missing.status, 2);
+}
+
+// The form Visual Studio and the Windows editors' tag jumps read, on both
+// legs: the paths as the walk gives them (backslashes on Windows), the
+// column where the check knows it, a record about the whole file after its
+// path alone; the words the same in either language.
+TEST(AllEndToEnd, MsvcLinesAsTagJumpsReadThem) {
+  TempDir dir;
+  MakeFiles(dir, {{"g/a.txt", Sjis("＃a\r\n")},
+                  {"g/b.txt", std::string(1022, 'x') + Sjis("＃a\r\n")},
+                  {"g/u.txt", "\xef\xbb\xbf//a\r\n"}});
+  const std::string full_width = " error SC3: '＃' コマンド命令が全角になっています\n";
+  RunResult result = RunScencheckAll(dir.path(), {"--no-reports", "--format", "msvc", "g", "none.txt"});
+  EXPECT_EQ(result.console,
+            WalkJoined("g", "a.txt") + "(1,1):" + full_width + WalkJoined("g", "b.txt") + "(1):" + full_width +
+                WalkJoined("g", "u.txt") +
+                " : warning SC-ENCODING: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
+                "without one; its check cannot be trusted\n"
+                "none.txt : error SC-NOT-CHECKED: not checked: no such file or folder\n" +
+                SummaryLine(3, 3, 3, 1));
+  EXPECT_EQ(result.status, 2);
+  RunResult japanese = RunScencheckAll(dir.path(), {"--no-reports", "--lang", "ja", "--format", "msvc", "g"});
+  EXPECT_EQ(japanese.console.substr(0, japanese.console.find('\n') + 1), WalkJoined("g", "a.txt") + "(1,1):" + full_width);
+}
+
+// At the start of a line of a CI log, "::" begins a GitHub workflow
+// command: a path that starts so gets "./" before it in both line formats.
+TEST(AllEndToEnd, PathThatWouldReadAsAWorkflowCommand) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "a Windows name holds no ':'";
+  TempDir dir;
+  MakeFiles(dir, {{"::error::x.txt", Sjis("＃a\r\n")}});
+  RunResult gnu = RunScencheckAll(dir.path(), {"--no-reports", "::error::x.txt"});
+  EXPECT_EQ(gnu.console, FullWidthLine("./::error::x.txt") + SummaryLine(1, 1, 1, 0));
+  RunResult msvc = RunScencheckAll(dir.path(), {"--no-reports", "--format", "msvc", "::error::x.txt"});
+  EXPECT_EQ(msvc.console,
+            "./::error::x.txt(1,1): error SC3: '＃' コマンド命令が全角になっています\n" + SummaryLine(1, 1, 1, 0));
 }
 
 // --fix and --diff.
@@ -914,22 +948,15 @@ void MakeFolderToMend(const TempDir& dir) {
 }
 
 const std::string kMendLinesOfA =
-    "g|a.txt:1: mended: '／' コメントが全角になっています\n"
-    "g|a.txt:3: mended: コマンド命令が行の先頭になっていません\n"
-    "g|a.txt:3: mended: コマンドの前の行に空白行が存在しています\n"
-    "g|a.txt:4: mended: '＃' コマンド命令が全角になっています\n"
-    "g|a.txt:6: mended: コマンドの前の行に空白行が存在しています\n";
+    "g|a.txt:1: mended: '／' コメントが全角になっています [SC-MENDED]\n"
+    "g|a.txt:3: mended: コマンド命令が行の先頭になっていません [SC-MENDED]\n"
+    "g|a.txt:3: mended: コマンドの前の行に空白行が存在しています [SC-MENDED]\n"
+    "g|a.txt:4: mended: '＃' コマンド命令が全角になっています [SC-MENDED]\n"
+    "g|a.txt:6: mended: コマンドの前の行に空白行が存在しています [SC-MENDED]\n";
 const std::string kLinesOfC =
     "g|c.txt:2: warning: not mended: コマンドの前の行に空白行が存在しています (the blank line "
-    "before it is part of a longer line)\n"
-    "g|c.txt:2: error: コマンドの前の行に空白行が存在しています\n";
-
-std::string MendSummary(int checked, int mended, int faults, int with, int left, int not_checked) {
-  return std::to_string(checked) + " scripts checked, " + std::to_string(mended) +
-         " scripts mended, " + std::to_string(faults) + " faults mended, " + std::to_string(with) +
-         " with findings, " + std::to_string(left) + " findings left, " +
-         std::to_string(not_checked) + " not checked\n";
-}
+    "before it is part of a longer line) [SC-NOT-MENDED]\n"
+    "g|c.txt:2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n";
 
 std::string WithoutCr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -949,9 +976,9 @@ TEST(AllFix, MendsInPlaceThenChecksTheMendedScripts) {
   }
   RunResult result = RunScencheckAll(dir.path(), {"--fix", "g"});
   EXPECT_EQ(result.console, Shown(kMendLinesOfA + kLinesOfC +
-                                  "g|d.txt:3: mended: '＃' コマンド命令が全角になっています\n"
-                                  "g|d.txt:3: mended: コマンドの前の行に空白行が存在しています\n" +
-                                  MendSummary(4, 2, 7, 1, 1, 0)));
+                                  "g|d.txt:3: mended: '＃' コマンド命令が全角になっています [SC-MENDED]\n"
+                                  "g|d.txt:3: mended: コマンドの前の行に空白行が存在しています [SC-MENDED]\n" +
+                                  MendSummaryLine(4, 2, 7, 1, 1, 0)));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kMended));
@@ -978,11 +1005,11 @@ TEST(AllFix, MendsInPlaceThenChecksTheMendedScripts) {
 
   // Mended once, a folder has nothing more to mend.
   RunResult again = RunScencheckAll(dir.path(), {"--fix", "-j", "1", "g"});
-  EXPECT_EQ(again.console, Shown(kLinesOfC + MendSummary(4, 0, 0, 1, 1, 0)));
+  EXPECT_EQ(again.console, Shown(kLinesOfC + MendSummaryLine(4, 0, 0, 1, 1, 0)));
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kMended));
   RunResult clean = RunScencheckAll(dir.path(), {"--fix", "g/a.txt", "g/d.txt"});
-  EXPECT_EQ(clean.console, MendSummary(2, 0, 0, 0, 0, 0));
+  EXPECT_EQ(clean.console, MendSummaryLine(2, 0, 0, 0, 0, 0));
   EXPECT_EQ(clean.status, 0);
 }
 
@@ -1003,11 +1030,11 @@ TEST(AllFix, DiffShowsTheMendAndWritesNoScript) {
                 Sjis("@@ -1,3 +1,2 @@\n x\n-\n-＃y\n\\ No newline at end of file\n"
                      "+#y\n\\ No newline at end of file\n"));
   EXPECT_EQ(WithoutCr(result.errors),
-            Shown(Prefixed("g|a.txt:", "|1: warning: '／' コメントが全角になっています\n"
-                                       "|3: error: コマンド命令が行の先頭になっていません\n"
-                                       "|4: error: '＃' コマンド命令が全角になっています\n"
-                                       "|6: error: コマンドの前の行に空白行が存在しています\n") +
-                  kLinesOfC + "g|d.txt:3: error: '＃' コマンド命令が全角になっています\n" +
+            Shown(Prefixed("g|a.txt:", "|1:1: warning: '／' コメントが全角になっています [SC1]\n"
+                                       "|3:1: error: コマンド命令が行の先頭になっていません [SC4]\n"
+                                       "|4:1: error: '＃' コマンド命令が全角になっています [SC3]\n"
+                                       "|6:1: error: コマンドの前の行に空白行が存在しています [SC2]\n") +
+                  kLinesOfC + "g|d.txt:3:1: error: '＃' コマンド命令が全角になっています [SC3]\n" +
                   SummaryLine(4, 3, 6, 0)));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(ReadBytes(dir / "g/a.txt"), Sjis(kToMend));
@@ -1093,6 +1120,110 @@ TEST(AllFix, DiffAppliesAsAPatchAsTheMendWrites) {
   EXPECT_TRUE(Tree(dir / "patch") == fixed) << "patch -p1";
 }
 
+// The names a diff's "+++" lines give, without their "b/".
+std::vector<std::string> NewNames(const std::string& diff) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = diff.find("\n+++ b/", at)) != std::string::npos; ++at) {
+    std::size_t start = at + 7;
+    names.push_back(diff.substr(start, diff.find('\n', start) - start));
+  }
+  return names;
+}
+
+// In a git work tree, known by its `.git` folder or (a linked worktree's,
+// a submodule's) file, a diff names its scripts from the tree's top,
+// however they are named from the folder the run starts in; outside one,
+// and for a script outside the tree, the path as given.
+TEST(AllFix, DiffNamesScriptsFromTheWorkTreesTop) {
+  enum class Git { kFolder, kFile, kNone };
+  for (Git git : {Git::kFolder, Git::kFile, Git::kNone}) {
+    SCOPED_TRACE(static_cast<int>(git));
+    TempDir dir;
+    MakeFiles(dir, {{"w/game/ch1/a.txt", "\n#a\n"},
+                    {"w/game/ch1/sub/d.txt", "\n#d\n"},
+                    {"w/game/ch2/b.txt", "\n#b\n"},
+                    {"w/game/ch2/c.txt", "\n#c\n"},
+                    {"out/e.txt", "\n#e\n"}});
+    if (git == Git::kFolder) std::filesystem::create_directories(dir / "w/.git");
+    if (git == Git::kFile) WriteBytes(dir / "w/.git", "gitdir: ../repo/.git/worktrees/w\n");
+    // On Windows a drive's current folder and backslashes too.
+    const bool windows = OnWindowsLeg();
+    RunResult diff = RunScencheckAll(dir / "w/game/ch1", {"--diff", "--no-reports", windows ? "Z:a.txt" : "a.txt",
+                                                           windows ? "sub\\.\\d.txt" : "sub/./d.txt", "../ch2/b.txt",
+                                                           ToolPath(dir / "w/game/ch2/c.txt"), "../../../out/e.txt"});
+    EXPECT_EQ(diff.status, 1) << diff.errors;
+    // An absolute path outside a work tree loses its root (and drive).
+    const std::string rootless = dir.path().substr(1);
+    std::vector<std::string> names = {"game/ch1/a.txt", "game/ch1/sub/d.txt", "game/ch2/b.txt", "game/ch2/c.txt",
+                                      "../../../out/e.txt"};
+    if (git == Git::kNone) {
+      names = {"a.txt", "sub/d.txt", "../ch2/b.txt", rootless + "/w/game/ch2/c.txt", "../../../out/e.txt"};
+    }
+    EXPECT_EQ(NewNames(diff.console), names);
+  }
+}
+
+// The current folder and the scripts' folders count as the system finds
+// them, links followed: as git finds its top, and as it takes no path
+// beyond a link.
+TEST(AllFix, DiffNamesFoldersReachedThroughLinksWhereTheyAre) {
+  if (OnWindowsLeg()) GTEST_SKIP() << "the host's links are the native leg's";
+  TempDir dir;
+  MakeFiles(dir, {{"w/game/ch1/a.txt", "\n#a\n"}});
+  std::filesystem::create_directories(dir / "w/.git");
+  std::filesystem::create_directory_symlink(dir / "w/game/ch1", dir / "ch1");
+  std::filesystem::create_directory_symlink("game/ch1", dir / "w/alias");
+  EXPECT_EQ(NewNames(RunScencheckAll(dir / "ch1", {"--diff", "a.txt"}).console),
+            std::vector<std::string>{"game/ch1/a.txt"});
+  EXPECT_EQ(NewNames(RunScencheckAll(dir / "w", {"--diff", "alias/a.txt"}).console),
+            std::vector<std::string>{"game/ch1/a.txt"});
+}
+
+// The manual's case with the real git: a diff made in a folder of a work
+// tree, of a linked worktree too, is applied by git apply in that folder,
+// and one of a script beside it in a folder that holds both, making of the
+// scripts what --fix makes. (git apply in a folder skips the paths outside
+// it, as it does for git diff's patches.)
+TEST(AllFix, DiffMadeInAWorkTreesFolderAppliesThereWithGit) {
+  if (!HasCommand("git")) GTEST_SKIP() << "git is not installed";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"game/ch1/a.txt", Sjis(kToMend)}, {"game/ch1/sub/d.txt", "x\r\n\r\n#y\r\n"}, {"game/ch2/b.txt", "\n#b\n"}};
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked worktree" : "work tree");
+    TempDir dir;
+    for (const char* copy : {"fixed", "repo"}) {
+      for (const auto& [name, bytes] : files) {
+        std::string path = dir / (std::string(copy) + "/" + name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteBytes(path, bytes);
+      }
+    }
+    ASSERT_EQ(RunScencheckAll(dir / "fixed/game/ch1", {"--fix", "--no-reports", ".", "../ch2"}).status, 0);
+    const std::string git = "HOME=" + ShellWord(dir.path()) + " GIT_CONFIG_NOSYSTEM=1 git ";
+    const std::string in_repo = "cd " + ShellWord(dir / "repo") + " && ";
+    ASSERT_EQ(std::system((in_repo + git + "init -q && " + git + "add . && " + git +
+                           "-c user.name=t -c user.email=t@t commit -qm t").c_str()),
+              0);
+    std::string tree = dir / "repo";
+    if (linked) {
+      ASSERT_EQ(std::system((in_repo + git + "worktree add -q ../linked").c_str()), 0);
+      tree = dir / "linked";
+      ASSERT_TRUE(std::filesystem::is_regular_file(tree + "/.git"));
+    }
+    WriteBytes(dir / "ch1.patch", RunScencheckAll(tree + "/game/ch1", {"--diff", "--no-reports", "."}).console);
+    WriteBytes(dir / "ch2.patch", RunScencheckAll(tree + "/game/ch1", {"--diff", "--no-reports", "../ch2"}).console);
+    const std::map<std::string, std::string> before = Tree(tree + "/game");
+    const std::string apply = git + "apply --whitespace=nowarn ";
+    const std::string in_ch1 = "cd " + ShellWord(tree + "/game/ch1") + " && ";
+    EXPECT_EQ(std::system((in_ch1 + apply + "--check " + ShellWord(dir / "ch1.patch")).c_str()), 0);
+    EXPECT_TRUE(Tree(tree + "/game") == before) << "--check changes nothing";
+    EXPECT_EQ(std::system((in_ch1 + apply + ShellWord(dir / "ch1.patch")).c_str()), 0);
+    const std::string in_game = "cd " + ShellWord(tree + "/game") + " && ";
+    EXPECT_EQ(std::system((in_game + apply + ShellWord(dir / "ch2.patch")).c_str()), 0);
+    EXPECT_TRUE(Tree(tree + "/game") == Tree(dir / "fixed/game"));
+  }
+}
+
 // Diffs are written on the main thread as each script's turn comes: the
 // same, in the walk's order, for every job count.
 TEST(AllFix, DiffsComeInTheWalksOrderForEveryJobCount) {
@@ -1147,8 +1278,8 @@ TEST(AllFix, GithubNotices) {
   TempDir dir;
   MakeFiles(dir, {{"a.txt", Sjis("＃a\r\n")}});
   RunResult result = RunScencheckAll(dir.path(), {"--fix", "--format", "github", "a.txt"});
-  EXPECT_EQ(result.console, "::notice file=a.txt,line=1::mended: '＃' コマンド命令が全角になっています\n" +
-                                MendSummary(1, 1, 1, 0, 0, 0));
+  EXPECT_EQ(result.console, "::notice file=a.txt,line=1,title=SC-MENDED Mended::mended: '＃' コマンド命令が全角になっています\n" +
+                                MendSummaryLine(1, 1, 1, 0, 0, 0));
   EXPECT_EQ(result.status, 0);
 }
 
@@ -1165,20 +1296,20 @@ TEST(AllFix, ScriptsThatMustBeLeftAsTheyAre) {
   ASSERT_EQ(chmod((dir / "g/ro.txt").c_str(), 0444), 0);
   // A link in a folder is not followed: named, it is checked under its name.
   RunResult result = RunScencheckAll(dir.path(), {"--fix", "g", "g/link.txt"});
-  const std::string blank = ":2: error: コマンドの前の行に空白行が存在しています\n";
+  const std::string blank = ":2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n";
   EXPECT_EQ(result.console,
             "g/bom.txt: warning: starts with a UTF-8 byte-order mark: save it as Shift-JIS (ANSI), "
-            "without one; its check cannot be trusted\n"
-            "g/bom.txt: error: not mended: it is not saved as Shift-JIS (see the warning above)\n"
-            "g/bom.txt:3: error: コマンドの前の行に空白行が存在しています\n"
+            "without one; its check cannot be trusted [SC-ENCODING]\n"
+            "g/bom.txt: error: not mended: it is not saved as Shift-JIS (see the warning above) [SC-NOT-MENDED]\n"
+            "g/bom.txt:3:1: error: コマンドの前の行に空白行が存在しています [SC2]\n"
             "g/hard.txt: error: not mended: it has 2 hard links: a new file in its place would "
-            "split them\n"
+            "split them [SC-NOT-MENDED]\n"
             "g/hard.txt" + blank +
-            "g/ro.txt: error: not mended: the script is read-only\n"
+            "g/ro.txt: error: not mended: the script is read-only [SC-NOT-MENDED]\n"
             "g/ro.txt" + blank +
             "g/link.txt: error: not mended: a symbolic link: a new file in its place would replace "
-            "the link\n"
-            "g/link.txt" + blank + MendSummary(4, 0, 0, 4, 5, 0));
+            "the link [SC-NOT-MENDED]\n"
+            "g/link.txt" + blank + MendSummaryLine(4, 0, 0, 4, 5, 0));
   // ro.txt's mend failed for want of write access.
   EXPECT_EQ(result.status, 2);
   for (const char* name : {"g/hard.txt", "g/ro.txt", "other/real.txt"}) {
@@ -1215,10 +1346,10 @@ TEST(AllFix, FolderThatTakesNoNewFile) {
   RunResult result;
   if (!RunInFolderItMayNotWrite(dir, {"--fix", "ro"}, &result)) GTEST_SKIP() << WhyNotAsNobody();
   EXPECT_EQ(result.console,
-            "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied\n"
-            "ro/a.txt:2: error: コマンドの前の行に空白行が存在しています\n"
+            "ro/a.txt: error: not mended: its folder cannot take a new file: permission denied [SC-NOT-MENDED]\n"
+            "ro/a.txt:2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n"
             "ro/a.txt: error: not checked: the report ro/a_check.txt cannot be written: permission denied; " +
-                kNoReportsHint + MendSummary(0, 0, 0, 1, 1, 1));
+                kNoReportsHint + MendSummaryLine(0, 0, 0, 1, 1, 1));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(dir / "ro/a.txt"), "\r\n#a\r\n");
   EXPECT_EQ(Entries(dir / "ro"), (std::set<std::string>{"a.txt"}));
@@ -1251,13 +1382,13 @@ TEST(AllFix, DiffOfAReadOnlyScript) {
   RunResult fix = RunScencheckAll(dir.path(), {"--fix", "--no-reports", "ro.txt"});
   chmod((dir / "ro.txt").c_str(), 0644);
   EXPECT_EQ(diff.console, DiffHeader("ro.txt") + "@@ -1,2 +1 @@\n-\r\n #a\r\n");
-  EXPECT_EQ(WithoutCr(diff.errors), "ro.txt: note: --fix will not write it: the script is read-only\n"
-                                    "ro.txt:2: error: コマンドの前の行に空白行が存在しています\n" +
+  EXPECT_EQ(WithoutCr(diff.errors), "ro.txt: note: --fix will not write it: the script is read-only [SC-NOT-MENDED]\n"
+                                    "ro.txt:2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n" +
                                         SummaryLine(1, 1, 1, 0));
   EXPECT_EQ(diff.status, 1);
-  EXPECT_EQ(fix.console, "ro.txt: error: not mended: the script is read-only\n"
-                         "ro.txt:2: error: コマンドの前の行に空白行が存在しています\n" +
-                             MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(fix.console, "ro.txt: error: not mended: the script is read-only [SC-NOT-MENDED]\n"
+                         "ro.txt:2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n" +
+                             MendSummaryLine(1, 0, 0, 1, 1, 0));
   EXPECT_EQ(fix.status, 2);
   EXPECT_EQ(ReadBytes(dir / "ro.txt"), "\r\n#a\r\n");
 }
@@ -1270,8 +1401,8 @@ TEST(AllFix, DiffInAFolderThatTakesNoNewFile) {
   if (!RunInFolderItMayNotWrite(dir, {"--diff", "--no-reports", "ro"}, &result)) GTEST_SKIP() << WhyNotAsNobody();
   EXPECT_EQ(result.console, DiffHeader("ro/a.txt") + "@@ -1,2 +1 @@\n-\r\n #a\r\n");
   EXPECT_EQ(WithoutCr(result.errors),
-            "ro/a.txt: note: --fix will not write it: its folder cannot take a new file: permission denied\n"
-            "ro/a.txt:2: error: コマンドの前の行に空白行が存在しています\n" +
+            "ro/a.txt: note: --fix will not write it: its folder cannot take a new file: permission denied [SC-NOT-MENDED]\n"
+            "ro/a.txt:2:1: error: コマンドの前の行に空白行が存在しています [SC2]\n" +
                 SummaryLine(1, 1, 1, 0));
   EXPECT_EQ(result.status, 1);
 }

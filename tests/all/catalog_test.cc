@@ -97,6 +97,38 @@ TEST(Catalog, EveryMessageHasBothFormsWithTheSamePlaceholders) {
   }
 }
 
+// Each count has its three forms, each with the count and nothing else to
+// fill, and English tells 1 from the rest.
+TEST(Catalog, EveryCountHasItsFormsInOrder) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(CountMsg::kCount); ++i) {
+    const CountRow& row = kCountCatalog[i];
+    SCOPED_TRACE("count row " + std::to_string(i));
+    ASSERT_EQ(static_cast<std::size_t>(row.id), i) << "a row out of the order of CountMsg";
+    for (const char* form : {row.english_one, row.english_other, row.japanese}) {
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(Placeholders(form), std::multiset<std::string>{"{1}"}) << form;
+    }
+    EXPECT_TRUE(HasJapanese(row.japanese));
+  }
+  struct Case {
+    CountMsg id;
+    unsigned long long n;
+    const char* english;
+    const char* japanese;
+  };
+  const Case cases[] = {
+      {CountMsg::kRowsLeftOut, 0, "0 more rows left out", "ほかの 0 行は省きました"},
+      {CountMsg::kRowsLeftOut, 1, "1 more row left out", "ほかの 1 行は省きました"},
+      {CountMsg::kRowsLeftOut, 2, "2 more rows left out", "ほかの 2 行は省きました"},
+      {CountMsg::kFindings, 11, "11 findings", "指摘 11 件"},
+      {CountMsg::kFindings, 18446744073709551615ULL, "18446744073709551615 findings", "指摘 18446744073709551615 件"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SayCountIn(Language::kEnglish, c.id, c.n), c.english);
+    EXPECT_EQ(SayCountIn(Language::kJapanese, c.id, c.n), c.japanese);
+  }
+}
+
 // --help fits a terminal of 80 columns in both languages, a kana or kanji
 // taking two of them.
 TEST(Catalog, UsageLinesFitEightyColumns) {

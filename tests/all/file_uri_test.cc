@@ -23,6 +23,36 @@ TEST(FileUri, PathsAsUris) {
   EXPECT_EQ(PathToUri("/srv/g", PathStyle::kPosix, true), "file:///srv/g/");
 }
 
+// The paths GitHub and SARIF give: the same tidy form on every system, and
+// relative to the folder the run is in where they lie under it.
+TEST(FileUri, ToolPaths) {
+  struct Case {
+    const char* path;
+    PathStyle style;
+    const char* folder;
+    const char* tool_path;
+  } cases[] = {
+      {"./scenario/a.txt", PathStyle::kPosix, "", "scenario/a.txt"},
+      {"scenario//a.txt", PathStyle::kPosix, "", "scenario/a.txt"},
+      {"./x/../y/./a.txt", PathStyle::kPosix, "", "y/a.txt"},
+      {"../up/a.txt", PathStyle::kPosix, "/srv/g", "../up/a.txt"},
+      {"a/../../b.txt", PathStyle::kPosix, "", "../b.txt"},
+      {".", PathStyle::kPosix, "", "."},
+      {"/srv/g/d/a.txt", PathStyle::kPosix, "/srv/g", "d/a.txt"},
+      {"/srv/g/./d//../a.txt", PathStyle::kPosix, "/srv/g/", "a.txt"},
+      {"/srv/game/a.txt", PathStyle::kPosix, "/srv/g", "/srv/game/a.txt"},  // not under it
+      {"/srv/g/a.txt", PathStyle::kPosix, "", "/srv/g/a.txt"},
+      {"/../srv//a.txt", PathStyle::kPosix, "", "/srv/a.txt"},
+      {"d\\a.txt", PathStyle::kPosix, "", "d\\a.txt"},  // a POSIX name may hold '\\'
+      {".\\d\\\\a.txt", PathStyle::kWindows, "", "d/a.txt"},
+      {"c:\\Work\\G\\d\\a.txt", PathStyle::kWindows, "C:\\work\\g", "d/a.txt"},
+      {"D:\\g\\a.txt", PathStyle::kWindows, "C:\\g", "D:/g/a.txt"},
+      {"\\\\host\\share\\g\\a.txt", PathStyle::kWindows, "\\\\host\\share", "g/a.txt"},
+      {"\\\\host\\other\\a.txt", PathStyle::kWindows, "\\\\host\\share", "//host/other/a.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToolPath(c.path, c.style, c.folder), c.tool_path) << c.path;
+}
+
 TEST(FileUri, FileUrisToPaths) {
   struct Case {
     const char* uri;

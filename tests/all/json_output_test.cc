@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "catalog.h"
+#include "rule_table.h"
+#include "test_util.h"
 
 namespace {
 
@@ -80,15 +83,80 @@ TEST(JsonOutput, SarifLogInPieces) {
   const Json& first = results[0]["locations"][0]["physicalLocation"];
   EXPECT_EQ(first["artifactLocation"], Json::parse(R"({"uri":"d/a.txt","uriBaseId":"%SRCROOT%"})"));
   EXPECT_EQ(first["region"], Json::parse(R"({"startLine":4,"startColumn":1,"endColumn":2})"));
-  // An absolute name has no base; a whole-file result no region; a line
-  // without columns only its line.
+  // An absolute name has no base; a whole-file result is placed on the
+  // first line; a line without columns only its line.
   const Json& second = results[1]["locations"][0]["physicalLocation"];
   EXPECT_FALSE(second["artifactLocation"].contains("uriBaseId"));
-  EXPECT_FALSE(second.contains("region"));
+  EXPECT_EQ(second["region"], Json::parse(R"({"startLine":1})"));
   EXPECT_EQ(results[2]["locations"][0]["physicalLocation"]["region"], Json::parse(R"({"startLine":9})"));
   // No folder known: the base is only described.
   Json bare = Json::parse(SarifHead("1", "") + SarifTail());
   EXPECT_FALSE(bare["runs"][0]["originalUriBaseIds"]["%SRCROOT%"].contains("uri"));
+}
+
+}  // namespace
+
+namespace {
+
+// What code scanning reads of a rule: its descriptions, its help in text
+// and Markdown (what, how --fix mends it, an example) and where its docs
+// are; every text in the run's language.
+TEST(JsonOutput, SarifRulesForCodeScanning) {
+  for (Language language : {Language::kEnglish, Language::kJapanese}) {
+    SetLanguage(language);
+    Json run = Json::parse(SarifHead("1", "/srv/g") + SarifTail())["runs"][0];
+    SetLanguage(Language::kEnglish);
+    EXPECT_EQ(run["defaultEncoding"], "Shift_JIS");
+    const Json& rules = run["tool"]["driver"]["rules"];
+    ASSERT_EQ(rules.size(), 10u);
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      const Json& rule = rules[i];
+      for (const char* key : {"/shortDescription/text", "/fullDescription/text", "/help/text", "/help/markdown"}) {
+        ASSERT_TRUE(rule.contains(Json::json_pointer(key))) << rule["id"] << key;
+        EXPECT_FALSE(rule[Json::json_pointer(key)].get<std::string>().empty()) << rule["id"] << key;
+      }
+      const std::string markdown = rule["help"]["markdown"];
+      EXPECT_NE(markdown.find(TextIn(language, Msg::kHelpMendHead)), std::string::npos) << rule["id"];
+      EXPECT_NE(markdown.find("```text\n"), std::string::npos) << rule["id"];
+      if (*DocsUrl() != '\0') {
+        EXPECT_EQ(rule["helpUri"], std::string(DocsUrl()) + "rules.md#" + RuleAnchor(RuleAt(i)));
+      } else {
+        EXPECT_FALSE(rule.contains("helpUri"));
+      }
+    }
+    EXPECT_EQ(rules[2]["help"]["markdown"].get<std::string>().find(TextIn(language, Msg::kRuleAboutCommandFullWidth)),
+              0u);
+    // The file-level rules' one line too.
+    EXPECT_EQ(rules[5]["shortDescription"]["text"], TextIn(language, Msg::kRuleSummaryNotChecked));
+    // A fault's is scencheck's own text, as its results' messages are.
+    EXPECT_EQ(rules[0]["shortDescription"]["text"], kFaults[0].utf8);
+  }
+  EXPECT_EQ(RuleAnchor(RuleAt(5)), "sc-not-checked-notchecked");
+}
+
+// Every rule's helpUri leads to a heading of docs/rules.md.
+TEST(JsonOutput, EveryRuleHasItsSectionInTheDocs) {
+  const std::string docs = ReadBytes(std::string(SCENCHECK_SOURCE_DIR) + "/docs/rules.md");
+  for (std::size_t i = 0; i < kRuleCount; ++i) {
+    EXPECT_NE(docs.find("\n## " + RuleTitle(RuleAt(i)) + "\n"), std::string::npos) << RuleTitle(RuleAt(i));
+  }
+}
+
+// A mended fault is a pass, not a problem, and says it was mended.
+TEST(JsonOutput, SarifMendedResultsPass) {
+  Record mended{RecordKind::kMended, "a.txt", 2, Level::kNote, kCodeMended, "t"};
+  Json result = Json::parse(SarifResult(mended, true, "f"));
+  EXPECT_EQ(result["kind"], "pass");
+  EXPECT_EQ(result["level"], "none");
+  EXPECT_EQ(result["message"]["text"], "mended: t");
+  EXPECT_EQ(result["partialFingerprints"][kFingerprintKey], "f");
+  SetLanguage(Language::kJapanese);
+  EXPECT_EQ(Json::parse(SarifResult(mended, true))["message"]["text"], "修正しました: t");
+  SetLanguage(Language::kEnglish);
+  Json fault = Json::parse(SarifResult(Fault("a.txt", 1, 1, 2), true));
+  EXPECT_FALSE(fault.contains("kind"));
+  EXPECT_EQ(fault["level"], "error");
+  EXPECT_FALSE(fault.contains("partialFingerprints"));
 }
 
 }  // namespace

@@ -33,14 +33,7 @@ namespace {
 
 // The line of a finding of a full-width ＃ on a line of a.txt.
 std::string FullWidthAt(int line) {
-  return "a.txt:" + std::to_string(line) + ": error: '＃' コマンド命令が全角になっています\n";
-}
-
-std::string MendSummary(int checked, int mended, int faults, int with, int left, int not_checked) {
-  return std::to_string(checked) + " scripts checked, " + std::to_string(mended) +
-         " scripts mended, " + std::to_string(faults) + " faults mended, " + std::to_string(with) +
-         " with findings, " + std::to_string(left) + " findings left, " +
-         std::to_string(not_checked) + " not checked\n";
+  return FullWidthLine("a.txt", line);
 }
 
 bool IsNewFile(const std::string& name) { return name.rfind("~scencheck-mend-", 0) == 0; }
@@ -157,8 +150,8 @@ TEST_P(SaveDuringMendTest, TheAuthorsBytesStayAndTheScriptIsNotMended) {
   if (saved.size() > Sjis(kBefore).size()) findings += FullWidthAt(2);
   int left = saved.size() > Sjis(kBefore).size() ? 2 : 1;
   EXPECT_EQ(result.console,
-            "a.txt: error: not mended: the script changed while it was being mended\n" + findings +
-                MendSummary(1, 0, 0, 1, left, 0));
+            "a.txt: error: not mended: the script changed while it was being mended [SC-NOT-MENDED]\n" + findings +
+                MendSummaryLine(1, 0, 0, 1, left, 0));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
   EXPECT_FALSE(HasNewFile(dir.path()));
@@ -183,7 +176,7 @@ TEST(SaveDuringMend, NothingSavedIsMended) {
   hold.LetGo();
   RunResult result = run->Finish();
   EXPECT_EQ(result.console,
-            "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+            "a.txt:1: mended: '＃' コマンド命令が全角になっています [SC-MENDED]\n" + MendSummaryLine(1, 1, 1, 0, 0, 0));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
 }
@@ -200,12 +193,12 @@ TEST(SaveDuringMend, TheCheckReportsWhatWasSaved) {
     std::string lines;  // before the summary
     std::string summary;
   } cases[] = {
-      {"saved clean", "#b\r\n", "a.txt: error: not mended: the script changed while it was being mended\n",
-       MendSummary(1, 0, 0, 0, 0, 0)},
+      {"saved clean", "#b\r\n", "a.txt: error: not mended: the script changed while it was being mended [SC-NOT-MENDED]\n",
+       MendSummaryLine(1, 0, 0, 0, 0, 0)},
       {"saved as UTF-8", "\xef\xbc\x83" "b\xe3\x81\x82\r\n",
-       "a.txt: warning: looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted\n"
-       "a.txt: error: not mended: the script changed while it was being mended\n",
-       MendSummary(1, 0, 0, 1, 1, 0)},
+       "a.txt: warning: looks saved as UTF-8: save it as Shift-JIS (ANSI); its check cannot be trusted [SC-ENCODING]\n"
+       "a.txt: error: not mended: the script changed while it was being mended [SC-NOT-MENDED]\n",
+       MendSummaryLine(1, 0, 0, 1, 1, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,8 +321,8 @@ TEST(MendKeeps, AttributeThatCannotBeCopiedLeavesTheScript) {
   RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
   EXPECT_EQ(result.console,
             "a.txt: error: not mended: its extended attribute security.capability cannot be copied: "
-            "Operation not permitted\n" +
-                FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+            "Operation not permitted [SC-NOT-MENDED]\n" +
+                FullWidthAt(1) + MendSummaryLine(1, 0, 0, 1, 1, 0));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
   EXPECT_EQ(Attributes(path).count("security.capability"), 1u);
@@ -398,13 +391,13 @@ TEST_P(MendAsAnotherUserTest, KeepsTheOwnerOrLeavesTheScript) {
   EXPECT_FALSE(HasNewFile(folder));
   if (c.refusal.empty()) {
     EXPECT_EQ(result.console,
-              "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+              "a.txt:1: mended: '＃' コマンド命令が全角になっています [SC-MENDED]\n" + MendSummaryLine(1, 1, 1, 0, 0, 0));
     EXPECT_EQ(ReadBytes(path), "#a\r\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
   } else {
-    EXPECT_EQ(result.console, "a.txt: error: not mended: " + c.refusal + "\n" + FullWidthAt(1) +
-                                  MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.console, "a.txt: error: not mended: " + c.refusal + " [SC-NOT-MENDED]\n" + FullWidthAt(1) +
+                                  MendSummaryLine(1, 0, 0, 1, 1, 0));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(ReadBytes(path), Sjis(kBefore));
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -473,10 +466,10 @@ TEST_P(ExchangeRefusedTest, RenamesOrLeavesTheScript) {
   RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, UnderStrace(wrapper));
   if (r.first_line.empty()) {
     EXPECT_EQ(result.console,
-              "a.txt:1: mended: '＃' コマンド命令が全角になっています\n" + MendSummary(1, 1, 1, 0, 0, 0));
+              "a.txt:1: mended: '＃' コマンド命令が全角になっています [SC-MENDED]\n" + MendSummaryLine(1, 1, 1, 0, 0, 0));
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "#a\r\n");
   } else {
-    EXPECT_EQ(result.console, r.first_line + FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.console, r.first_line + FullWidthAt(1) + MendSummaryLine(1, 0, 0, 1, 1, 0));
     EXPECT_EQ(ReadBytes(dir / "a.txt"), Sjis(kBefore));
   }
   EXPECT_FALSE(HasNewFile(dir.path()));
@@ -488,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"no_such_call", "error=ENOSYS", ""},
                     Refused{"input_output_error", "error=EIO",
                             "a.txt: error: not mended: cannot put the mended script in its place: "
-                            "Input/output error\n"}),
+                            "Input/output error [SC-NOT-MENDED]\n"}),
     [](const testing::TestParamInfo<Refused>& p) { return p.param.name; });
 
 // A save renamed over the script after the last look and before the
@@ -518,8 +511,8 @@ TEST(MendExchange, SaveJustBeforeTheExchangeIsPutBack) {
   WriteBytes(dir / "a.new", saved);
   ASSERT_EQ(rename((dir / "a.new").c_str(), (dir / "a.txt").c_str()), 0);
   RunResult result = run.Finish();
-  EXPECT_EQ(result.console, "a.txt: error: not mended: the script changed while it was being mended\n" +
-                                FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+  EXPECT_EQ(result.console, "a.txt: error: not mended: the script changed while it was being mended [SC-NOT-MENDED]\n" +
+                                FullWidthAt(1) + MendSummaryLine(1, 0, 0, 1, 1, 0));
   EXPECT_EQ(ReadBytes(dir / "a.txt"), saved);
   EXPECT_FALSE(HasNewFile(dir.path()));
 }
@@ -546,8 +539,8 @@ TEST(MendLimits, FileSizeLimit) {
     WriteBytes(dir / "a.txt", script);
     RunResult result = RunScencheck(dir.path(), {"--fix", "a.txt"}, options);
     // The system's reason, and the status of a mend that failed.
-    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file: the file would grow past the size allowed\n" +
-                                  FullWidthAt(1) + MendSummary(1, 0, 0, 1, 1, 0));
+    EXPECT_EQ(result.console, "a.txt: error: not mended: cannot write the new file: the file would grow past the size allowed [SC-NOT-MENDED]\n" +
+                                  FullWidthAt(1) + MendSummaryLine(1, 0, 0, 1, 1, 0));
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(ReadBytes(dir / "a.txt"), script);
     EXPECT_FALSE(HasNewFile(dir.path()));

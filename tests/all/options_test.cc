@@ -37,9 +37,9 @@ TEST_F(OptionsTest, OptionsAndPaths) {
   EXPECT_EQ(o.format, OutputFormat::kGithub);
   EXPECT_EQ(o.paths, (std::vector<std::string>{"a", "-j", "@x"}));
   Options p;
-  EXPECT_EQ(Parse({"-j8", "--jobs=2", "-", ""}, &p), "");
+  EXPECT_EQ(Parse({"-j8", "--jobs=2", "./-", ""}, &p), "");
   EXPECT_EQ(p.jobs, 2u);
-  EXPECT_EQ(p.paths, (std::vector<std::string>{"-", ""}));  // named, so reported
+  EXPECT_EQ(p.paths, (std::vector<std::string>{"./-", ""}));  // named, so reported
 }
 
 TEST_F(OptionsTest, UsageErrors) {
@@ -51,8 +51,8 @@ TEST_F(OptionsTest, UsageErrors) {
       {{"--jobs=-1", "a"}, "--jobs needs a number from 1 to 9999, not '-1'"},
       {{"--frob", "a"}, "unknown option '--frob'"},
       {{"-x", "a"}, "unknown option '-x'"},
-      {{"--format", "xml", "a"}, "--format needs gnu, github, json or sarif, not 'xml'"},
-      {{"--format=sarif", "--diff", "a"}, "--format sarif cannot be given with --diff"},
+      {{"--format", "xml", "a"}, "--format needs gnu, github, jsonl, msvc or sarif, not 'xml'"},
+      {{"--format=sarif", "--diff", "a"}, "--format sarif cannot be given with --diff without --output-file"},
       {{"--ext", ",", "a"}, "--ext needs at least one extension"},
       {{"@missing"}, "cannot read @missing: no such file or folder"},
       {{"--lsp", "a"}, "--lsp takes no PATH"},
@@ -71,6 +71,75 @@ TEST_F(OptionsTest, UsageErrors) {
   Options lsp;
   EXPECT_EQ(Parse({"--lsp", "--no-reports"}, &lsp), "");
   EXPECT_TRUE(lsp.lsp);
+}
+
+TEST_F(OptionsTest, LinterOptions) {
+  Options o;
+  EXPECT_EQ(Parse({"--exit-zero", "--statistics", "-o", "log", "--max-warnings=0", "a", "--format", "jsonl"}, &o),
+            "--statistics cannot be given with --format jsonl or sarif");
+  Options p;
+  EXPECT_EQ(Parse({"--exit-zero", "--statistics", "-o", "log", "--max-warnings=0", "a", "--format", "github"}, &p),
+            "");
+  EXPECT_TRUE(p.exit_zero);
+  EXPECT_TRUE(p.statistics);
+  EXPECT_EQ(p.output_file, "log");
+  EXPECT_TRUE(p.max_warnings_given);
+  EXPECT_EQ(p.max_warnings, 0u);
+  Options many;
+  EXPECT_EQ(Parse({"--output-file=x", "--max-warnings", "123456789012345678", "a"}, &many), "");
+  EXPECT_EQ(many.output_file, "x");
+  EXPECT_EQ(many.max_warnings, 123456789012345678u);
+  EXPECT_FALSE(Options().max_warnings_given);
+  // jsonl is the format's name, json its alias.
+  for (const char* name : {"jsonl", "json"}) {
+    Options f;
+    EXPECT_EQ(Parse({"--format", name, "a"}, &f), "");
+    EXPECT_EQ(f.format, OutputFormat::kJson);
+  }
+  // With its log in a file, SARIF leaves standard output to the diff.
+  Options sarif;
+  EXPECT_EQ(Parse({"--format=sarif", "--diff", "-o", "log.sarif", "a"}, &sarif), "");
+}
+
+TEST_F(OptionsTest, ScriptFromStandardInput) {
+  files_["empty"] = "";
+  Options o;
+  EXPECT_EQ(Parse({"a", "-", "--stdin-filename", "game/ev.txt", "@empty", "b"}, &o), "");
+  EXPECT_EQ(o.paths, (std::vector<std::string>{"a", "game/ev.txt", "b"}));
+  EXPECT_EQ(o.stdin_path, 1u);
+  EXPECT_EQ(Options().stdin_path, kNoStdinPath);
+  // In a list, "-" is a file's name.
+  files_["dash"] = "-\n";
+  Options listed;
+  EXPECT_EQ(Parse({"@dash"}, &listed), "");
+  EXPECT_EQ(listed.paths, (std::vector<std::string>{"-"}));
+  EXPECT_EQ(listed.stdin_path, kNoStdinPath);
+}
+
+TEST_F(OptionsTest, LinterOptionErrors) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--max-warnings", "x", "a"}, "--max-warnings needs a number from 0 up, not 'x'"},
+      {{"--max-warnings=-1", "a"}, "--max-warnings needs a number from 0 up, not '-1'"},
+      {{"--max-warnings=", "a"}, "--max-warnings needs a number from 0 up, not ''"},
+      {{"--max-warnings", "1234567890123456789", "a"},
+       "--max-warnings needs a number from 0 up, not '1234567890123456789'"},
+      {{"a", "--max-warnings"}, "--max-warnings needs a number"},
+      {{"a", "-o"}, "-o needs a file name"},
+      {{"--output-file=", "a"}, "--output-file needs a file name"},
+      {{"-", "--stdin-filename"}, "--stdin-filename needs a file name"},
+      {{"-"}, "- for standard input needs --stdin-filename NAME"},
+      {{"--stdin-filename", "x.txt", "a"}, "--stdin-filename needs - among the PATHs"},
+      {{"--stdin-filename", "x.txt", "-", "-"}, "- for standard input can be given only once"},
+      {{"--stdin-filename", "x.txt", "-", "@-"}, "standard input cannot be both a script, -, and a list, @-"},
+      {{"--stdin-filename", "x.txt", "-", "--fix"}, "- for standard input cannot be given with --fix or --diff"},
+      {{"--stdin-filename", "x.txt", "--diff", "-"}, "- for standard input cannot be given with --fix or --diff"},
+      {{"--statistics", "--format=sarif", "a"}, "--statistics cannot be given with --format jsonl or sarif"},
+  };
+  files_["-"] = "";
+  for (const auto& [args, error] : cases) {
+    Options o;
+    EXPECT_EQ(Parse(args, &o), error);
+  }
 }
 
 TEST_F(OptionsTest, PathListsInEveryForm) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "catalog.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -29,6 +33,48 @@ TEST(OutputFormat, Summary) {
   t.findings = 12;
   t.not_checked = 1;
   EXPECT_EQ(FormatSummary(t), "1000 scripts checked, 3 with findings, 12 findings, 1 not checked\n");
+}
+
+Totals AllCounts(unsigned long long n) {
+  Totals t;
+  t.checked = t.with_findings = t.findings = t.not_checked = t.mended_scripts = t.mended_faults = n;
+  return t;
+}
+
+// English says one and more than one apart, each count on its own;
+// Japanese counts all alike.
+TEST(OutputFormat, SummaryCountsOneAndMoreApart) {
+  struct Case {
+    unsigned long long n;
+    const char* summary;
+    const char* mend_summary;
+  };
+  const Case english[] = {
+      {0, "0 scripts checked, 0 with findings, 0 findings, 0 not checked\n",
+       "0 scripts checked, 0 scripts mended, 0 faults mended, 0 with findings, 0 findings left, 0 not checked\n"},
+      {1, "1 script checked, 1 with findings, 1 finding, 1 not checked\n",
+       "1 script checked, 1 script mended, 1 fault mended, 1 with findings, 1 finding left, 1 not checked\n"},
+      {2, "2 scripts checked, 2 with findings, 2 findings, 2 not checked\n",
+       "2 scripts checked, 2 scripts mended, 2 faults mended, 2 with findings, 2 findings left, 2 not checked\n"},
+  };
+  for (const Case& c : english) {
+    EXPECT_EQ(FormatSummary(AllCounts(c.n)), c.summary);
+    EXPECT_EQ(FormatMendSummary(AllCounts(c.n)), c.mend_summary);
+  }
+  Totals mixed = AllCounts(2);
+  mixed.checked = 1;
+  mixed.findings = 0;
+  EXPECT_EQ(FormatSummary(mixed), "1 script checked, 2 with findings, 0 findings, 2 not checked\n");
+  SetLanguage(Language::kJapanese);
+  for (unsigned long long n : {0ULL, 1ULL, 2ULL}) {
+    std::string k = std::to_string(n);
+    EXPECT_EQ(FormatSummary(AllCounts(n)), "チェックしたスクリプト " + k + " 件、指摘のあるスクリプト " + k + " 件、指摘 " + k +
+                                               " 件、チェックできなかったもの " + k + " 件\n");
+    EXPECT_EQ(FormatMendSummary(AllCounts(n)), "チェックしたスクリプト " + k + " 件、修正したスクリプト " + k +
+                                                   " 件、修正した誤り " + k + " 件、指摘のあるスクリプト " + k +
+                                                   " 件、残った指摘 " + k + " 件、チェックできなかったもの " + k + " 件\n");
+  }
+  SetLanguage(Language::kEnglish);
 }
 
 }  // namespace

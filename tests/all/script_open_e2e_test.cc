@@ -21,7 +21,7 @@ namespace {
 
 const std::string kFault = "＃a\r\n";
 
-std::string NotRegular(const std::string& path) { return path + ": error: not checked: not a regular file\n"; }
+std::string NotRegular(const std::string& path) { return path + ": error: not checked: not a regular file [SC-NOT-CHECKED]\n"; }
 
 // The run's hook between the walk and the first open of a script: the open
 // makes the flag file and waits until the test removes it.
@@ -87,7 +87,7 @@ TEST(AllOpen, NamesWindowsOpensAsDevices) {
   }
   EXPECT_EQ(result.console, NotRegular("g\\Com1.txt") + FullWidthLine("g\\a.txt") + NotRegular("g\\aux.txt") +
                                 NotRegular("g\\nul.txt") + NotRegular("g\\prn .txt") +
-                                "g\\lpt1.txt: error: not checked: not a regular file or folder\n" +
+                                "g\\lpt1.txt: error: not checked: not a regular file or folder [SC-NOT-CHECKED]\n" +
                                 SummaryLine(1, 1, 1, 5));
   EXPECT_EQ(Entries(dir / "g"), (std::set<std::string>{"Com1.txt", "a.txt", "a_check.txt", "aux.txt", "nul.log",
                                                        "nul.txt", "prn .txt"}));
@@ -108,7 +108,8 @@ TEST(AllOutput, StandardOutputIntoAScriptLeavesItAsItIs) {
   const IntoScript cases[] = {
       {"named", {"s.txt"}, "s.txt", "scencheck-all: s.txt" + line, {}},
       {"fix", {"--fix", "s.txt"}, "s.txt", "scencheck-all: s.txt" + line, {}},
-      {"diff", {"--diff", "s.txt"}, "s.txt", "s.txt: error" + line + SummaryLine(0, 0, 0, 1), {}},
+      {"diff", {"--diff", "s.txt"}, "s.txt",
+       "s.txt: error: not checked: it is the run's standard output [SC-NOT-CHECKED]\n" + SummaryLine(0, 0, 0, 1), {}},
       {"in_a_folder", {"game"}, "game/log.txt", "scencheck-all: " + WalkJoined("game", "log.txt") + line,
        {"game/a_check.txt"}},
   };

@@ -110,19 +110,44 @@ TEST(TaskMaker, LeavesOutTheRunsOutputs) {
   outputs.Add(FileIdentity(dir / "out.txt"), RunStream::kOutput);
   outputs.Add(FileIdentity(dir / "err.txt"), RunStream::kErrors);
   outputs.Add(FileIdentity(dir / "missing.txt"), RunStream::kOutput);
+  WriteBytes(dir / "log.txt", "");
+  outputs.Add(FileIdentity(dir / "log.txt"), RunStream::kOutputFile);
   for (bool reports : {true, false}) {
     SCOPED_TRACE(reports);
     std::vector<Made> made = MakeAll(
-        {Script(dir / "a.txt"), Script(dir / "out.txt"), Script(dir / "err-link.txt"), Script(dir / "no.txt")},
+        {Script(dir / "a.txt"), Script(dir / "out.txt"), Script(dir / "err-link.txt"), Script(dir / "no.txt"),
+         Script(dir / "log.txt")},
         reports, outputs);
-    ASSERT_EQ(made.size(), 4u);
+    ASSERT_EQ(made.size(), 5u);
     EXPECT_EQ(made[0].task.item.kind, ItemKind::kScript);
     EXPECT_EQ(NotCheckedReason(made[1].task.item), Text(Msg::kIsStandardOutput));
     EXPECT_EQ(NotCheckedReason(made[2].task.item), Text(Msg::kIsStandardError));
     EXPECT_TRUE(made[2].task.report_path.empty());
     EXPECT_FALSE(made[2].plan.needs_check);
     EXPECT_EQ(made[3].task.item.kind, ItemKind::kScript);
+    EXPECT_EQ(NotCheckedReason(made[4].task.item), Text(Msg::kIsOutputFile));
   }
+}
+
+// A script from standard input has a name and nothing else: no report, no
+// file it could be, and another PATH of the same name is checked as well.
+TEST(TaskMaker, ScriptFromStandardInput) {
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "");
+  RunOutputs outputs;
+  outputs.Add(FileIdentity(dir / "a.txt"), RunStream::kOutputFile);
+  WalkItem from_stdin = Script("x.txt");
+  from_stdin.from_stdin = true;
+  WalkItem named_as_output = from_stdin;
+  named_as_output.path = dir / "a.txt";
+  std::vector<Made> made = MakeAll({from_stdin, Script("x.txt"), from_stdin, named_as_output}, true, outputs);
+  ASSERT_EQ(made.size(), 4u);
+  for (std::size_t i : {0u, 2u, 3u}) {
+    EXPECT_EQ(made[i].task.item.kind, ItemKind::kScript) << i;
+    EXPECT_TRUE(made[i].task.report_path.empty()) << i;
+    EXPECT_TRUE(made[i].plan.needs_check) << i;
+  }
+  EXPECT_EQ(made[1].task.report_path, "x_check.txt");
 }
 
 // Scripts that would write one report are put one after the other, each

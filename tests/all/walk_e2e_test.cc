@@ -43,11 +43,11 @@ TEST(AllWalk, FoldersThatCannotBeReadOrSearched) {
   RunResult result = RunAllBoundByPermissions(dir, {"g", "g/unsearchable", "g/locked/", "g/unsearchable/c.txt"});
   ASSERT_EQ(chmod((dir / "g/locked").c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir / "g/unsearchable").c_str(), 0755), 0);
-  const std::string unreadable = ": error: not checked: cannot read the folder: permission denied\n";
-  const std::string unsearchable = ": error: not checked: cannot search the folder: permission denied\n";
+  const std::string unreadable = ": error: not checked: cannot read the folder: permission denied [SC-NOT-CHECKED]\n";
+  const std::string unsearchable = ": error: not checked: cannot search the folder: permission denied [SC-NOT-CHECKED]\n";
   EXPECT_EQ(result.console, FullWidthLine("g/a.txt") + "g/locked" + unreadable + "g/unsearchable" + unsearchable +
                                 "g/unsearchable" + unsearchable + "g/locked/" + unreadable +
-                                "g/unsearchable/c.txt: error: not checked: permission denied\n" +
+                                "g/unsearchable/c.txt: error: not checked: permission denied [SC-NOT-CHECKED]\n" +
                                 SummaryLine(1, 1, 1, 5));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors, "");
@@ -74,7 +74,7 @@ TEST(AllWalk, PathPastTheSystemsLimit) {
     return;
   }
   EXPECT_EQ(result.console,
-            checked + tree.deepest() + "/z.txt: error: not checked: the name is too long\n" + summary);
+            checked + tree.deepest() + "/z.txt: error: not checked: the name is too long [SC-NOT-CHECKED]\n" + summary);
 }
 
 // A link that sorts before what it names used to stand for it: the file got

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "task_records.h"
@@ -27,6 +28,22 @@ std::vector<std::string> Walk(const std::vector<std::string>& paths,
     out.push_back(kind + item.path + (reason.empty() ? "" : " (" + reason + ")"));
   }
   return out;
+}
+
+// The PATH of standard input's script is its name alone, never looked up,
+// in its place among the others.
+TEST(Walk, ScriptFromStandardInputInItsPlace) {
+  TempDir d;
+  WriteBytes(d / "a.txt", "");
+  Walker walker({d / "a.txt", "missing/x_check.txt", d / "a.txt"}, {".txt"}, 1);
+  std::vector<std::pair<std::string, bool>> items;
+  WalkItem item;
+  while (walker.Next(&item)) {
+    EXPECT_EQ(item.kind, ItemKind::kScript);
+    items.emplace_back(item.path, item.from_stdin);
+  }
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{
+                       {d / "a.txt", false}, {"missing/x_check.txt", true}, {d / "a.txt", false}}));
 }
 
 TEST(Walk, ScriptNames) {

@@ -31,15 +31,33 @@ odd_name=$(printf 'name \221\346 %%:#?.txt')
 printf '\201\224\n' >"$fixture/d/$odd_name"
 printf '\201\224\n' >"$fixture/absolute.txt"
 printf 'x\n' >"$fixture/d/r_check.txt"
-log="$work/scencheck.sarif"
-(cd "$fixture" && "$program" --format sarif --no-reports d d/r_check.txt missing.txt "$fixture/absolute.txt") >"$log"
+# Every log: the check, the check in Japanese, and a --fix run that mends.
+run_log() {
+  name=$1
+  shift
+  (cd "$fixture" && "$program" --format sarif --no-reports "$@") >"$work/$name.sarif"
+}
+run_log check d d/r_check.txt missing.txt "$fixture/absolute.txt"
 status=$?
 [ "$status" = 2 ] || { echo "scencheck-all: status $status, not 2 (a PATH is missing)"; exit 1; }
-out=$("$multitool" validate "$log" 2>&1)
-echo "$out"
-# The multitool's status is 0 whatever it finds: its errors are its lines.
-if echo "$out" | grep -E ': error [A-Z]+[0-9]+:' >/dev/null; then
-  echo "FAILED: the SARIF log is not valid"
-  exit 1
-fi
-echo "$out" | grep 'Analysis completed successfully' >/dev/null || { echo "FAILED: the multitool did not finish"; exit 1; }
+run_log check-ja --lang ja d missing.txt
+cp "$fixture/d/faults.txt" "$fixture/mend.txt" || exit 1
+run_log fix --fix mend.txt
+[ "$?" = 0 ] || { echo "scencheck-all --fix: the mend left findings"; exit 1; }
+
+failed=0
+for name in check check-ja fix; do
+  log="$work/$name.sarif"
+  out=$("$multitool" validate --rule-kind "Gh;Sarif" "$log" 2>&1)
+  echo "$name: $out"
+  # The multitool's status is 0 whatever it finds: its findings are its lines.
+  if echo "$out" | grep -E ': (error|warning) [A-Z]+[0-9]+:' >/dev/null; then
+    echo "FAILED: $log breaks GitHub's or SARIF's rules"
+    failed=1
+  fi
+  echo "$out" | grep 'Analysis completed successfully' >/dev/null || { echo "FAILED: the multitool did not finish"; failed=1; }
+  # Only the root is a file: URI; every script lies under it.
+  files=$(grep -o '"uri":"file:' "$log" | wc -l)
+  [ "$files" -eq 1 ] || { echo "FAILED: $log names $files file: URIs, not only its root"; failed=1; }
+done
+exit $failed

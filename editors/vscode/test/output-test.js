@@ -33,6 +33,15 @@ test('the findings of the JSON lines, and the counts of the last', () => {
   assert.strictEqual(summaryText(summary), '3 scripts checked, 2 with findings, 3 findings, 1 not checked');
 });
 
+test('the counts in English say one and more apart, in Japanese not', () => {
+  const counts = (n) => ({ checked: n, withFindings: n, findings: n, notChecked: n });
+  assert.strictEqual(summaryText(counts(0)), '0 scripts checked, 0 with findings, 0 findings, 0 not checked');
+  assert.strictEqual(summaryText(counts(1)), '1 script checked, 1 with findings, 1 finding, 1 not checked');
+  assert.strictEqual(summaryText(counts(2)), '2 scripts checked, 2 with findings, 2 findings, 2 not checked');
+  assert.strictEqual(summaryText(counts(1), 'ja'),
+    'チェックしたスクリプト 1 件、指摘のあるスクリプト 1 件、指摘 1 件、チェックできなかったもの 1 件');
+});
+
 test('the run speaks VS Code\'s language', () => {
   for (const [vscodeLanguage, expected] of [['ja', 'ja'], ['ja-JP', 'ja'], ['en', 'en'], ['en-US', 'en'],
     ['zh-cn', 'en'], ['', 'en'], [undefined, 'en'], ['jav', 'en']]) {
@@ -71,7 +80,8 @@ test('the reports of a pattern', () => {
 
 // Against the scencheck-all this build made, when the test is given it: the
 // counts read from its JSON say what its own summary line says, and there
-// is a finding for each of its GNU lines.
+// is a finding for each of its GNU lines (whose column and code the
+// findings do not keep).
 test('the JSON of a real run says what its GNU lines say', { skip: !process.env.SCENCHECK_ALL }, () => {
   const childProcess = require('child_process');
   const fs = require('fs');
@@ -87,8 +97,9 @@ test('the JSON of a real run says what its GNU lines say', { skip: !process.env.
       const gnu = runAs('gnu').trim().split('\n');
       const { findings, summary } = parseOutput(runAs('json'));
       assert.strictEqual(summaryText(summary, language), gnu[gnu.length - 1], language);
+      const withoutColumnAndCode = (line) => line.replace(/^(.*?:\d+)(?::\d+)?(: (?:error|warning): .*) \[[A-Z0-9-]+\]$/, '$1$2');
       assert.deepStrictEqual(findings.map((f) => `${f.path}:${f.line}: ${f.severity}: ${f.text}`),
-        gnu.slice(0, -1));
+        gnu.slice(0, -1).map(withoutColumnAndCode));
       assert.ok(findings.length >= 2);
     }
   } finally {
