@@ -325,6 +325,17 @@ RunResult WaitingRun::Feed(const std::string& bytes) {
   return run_->Finish();
 }
 
+TestHold::TestHold(const TempDir& dir, const char* variable, const char* flag_name)
+    : variable_(variable), flag_(dir / flag_name) {
+  setenv(variable, ToolPath(flag_).c_str(), 1);
+}
+
+TestHold::~TestHold() { unsetenv(variable_.c_str()); }
+
+bool TestHold::WaitUntilHeld() const { return WaitUntil([&] { return PathExists(flag_); }); }
+
+void TestHold::LetGo() const { EXPECT_EQ(unlink(flag_.c_str()), 0); }
+
 bool WaitUntil(const std::function<bool()>& ready) {
   for (int waited_ms = 0; waited_ms < 20000; waited_ms += 5) {
     if (ready()) return true;

@@ -170,6 +170,23 @@ class WaitingRun {
 // Waits until ready() holds; false if it does not within 20 seconds.
 bool WaitUntil(const std::function<bool()>& ready);
 
+// One of scencheck-all's test hooks, set for the runs a test starts while
+// it lives: at the hook's point the run makes the flag file in dir and
+// waits there until the test lets go.
+class TestHold {
+ public:
+  TestHold(const TempDir& dir, const char* variable, const char* flag_name);
+  ~TestHold();
+  TestHold(const TestHold&) = delete;
+  TestHold& operator=(const TestHold&) = delete;
+  bool WaitUntilHeld() const;
+  void LetGo() const;
+
+ private:
+  std::string variable_;
+  std::string flag_;
+};
+
 RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,
                        Stdout out_mode = Stdout::kFile);
 RunResult RunScencheck(const std::string& dir, const std::vector<std::string>& args,

@@ -49,19 +49,9 @@ bool HasNewFile(const std::string& dir) { return NewFiles(dir) > 0; }
 // The run's test hook, set for the runs a test starts while it lives: a
 // mend between its plan and its apply makes the flag file and waits there
 // until the test removes it.
-class HeldMend {
+class HeldMend : public TestHold {
  public:
-  explicit HeldMend(const TempDir& dir) : flag_(dir / "hold-flag") {
-    setenv("SCENCHECK_ALL_TEST_HOLD", ToolPath(flag_).c_str(), 1);
-  }
-  ~HeldMend() { unsetenv("SCENCHECK_ALL_TEST_HOLD"); }
-  HeldMend(const HeldMend&) = delete;
-  HeldMend& operator=(const HeldMend&) = delete;
-  bool WaitUntilHeld() const { return WaitUntil([&] { return PathExists(flag_); }); }
-  void LetGo() const { EXPECT_EQ(unlink(flag_.c_str()), 0); }
-
- private:
-  std::string flag_;
+  explicit HeldMend(const TempDir& dir) : TestHold(dir, "SCENCHECK_ALL_TEST_HOLD", "hold-flag") {}
 };
 
 std::unique_ptr<ToolRun> StartFix(const TempDir& dir) {

@@ -25,19 +25,9 @@ std::string NotRegular(const std::string& path) { return path + ": error: not ch
 
 // The run's hook between the walk and the first open of a script: the open
 // makes the flag file and waits until the test removes it.
-class HeldOpen {
+class HeldOpen : public TestHold {
  public:
-  explicit HeldOpen(const TempDir& dir) : flag_(dir / "open-flag") {
-    setenv("SCENCHECK_ALL_TEST_HOLD_OPEN", ToolPath(flag_).c_str(), 1);
-  }
-  ~HeldOpen() { unsetenv("SCENCHECK_ALL_TEST_HOLD_OPEN"); }
-  HeldOpen(const HeldOpen&) = delete;
-  HeldOpen& operator=(const HeldOpen&) = delete;
-  bool WaitUntilHeld() const { return WaitUntil([&] { return PathExists(flag_); }); }
-  void LetGo() const { EXPECT_EQ(unlink(flag_.c_str()), 0); }
-
- private:
-  std::string flag_;
+  explicit HeldOpen(const TempDir& dir) : TestHold(dir, "SCENCHECK_ALL_TEST_HOLD_OPEN", "open-flag") {}
 };
 
 struct Swap {
