@@ -5,7 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "os-posix.h"
 #include "replace_file.h"
@@ -27,9 +32,21 @@ void EndOnSignal(int signal_number) {
   (void)raise(signal_number);
 }
 
+// Under a limit on the address space, glibc's heap of a thread's own (64
+// MiB of it, taken at the thread's first allocation whenever it fits)
+// would take the room the walk and the reports need: the threads share
+// one heap. Without a cap, in 300 runs of a limited test game, 9 ran out.
+void ShareOneHeapUnderALimit() {
+#if defined(__GLIBC__)
+  struct rlimit limit = {};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) (void)mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace
 
 void InitAllPlatform() {
+  ShareOneHeapUnderALimit();
   (void)signal(SIGPIPE, SIG_IGN);
   // A file-size limit makes a write fail with EFBIG: the run says so.
   (void)signal(SIGXFSZ, SIG_IGN);

@@ -12,10 +12,11 @@
 #include "catalog.h"
 #include "key_wait.h"
 
-// Readies the process: a closed output pipe or a file-size limit must be a
-// write error, not the end of the process; an interruption (SIGINT, SIGTERM,
-// Ctrl-C, the console closed) removes the new file of every mend in
-// progress, then ends the run as it would have.
+// Readies the process: under a limit on memory the threads share one heap;
+// a closed output pipe or a file-size limit must be a write error, not the
+// end of the process; an interruption (SIGINT, SIGTERM, Ctrl-C, the console
+// closed) removes the new file of every mend in progress, then ends the run
+// as it would have.
 void InitAllPlatform();
 
 // The arguments after the program's name, as display text.
