@@ -89,6 +89,9 @@ function startClient() {
   client = new LanguageClient('scencheck', 'scencheck', session.serverOptions(command, args), {
     documentSelector: selector.concat([{ scheme: 'untitled', language: LANGUAGE }]),
     outputChannel: session.outputChannel(),
+    // The limit at start, and again whenever the scencheck settings change.
+    initializationOptions: { maxDiagnostics: vscode.workspace.getConfiguration('scencheck').get('maxDiagnostics') },
+    synchronize: { configurationSection: 'scencheck' },
   });
   session.watchClient(client);
   client.start().catch((error) => {

@@ -128,10 +128,14 @@ async function main() {
     const log = activateWith({
       'scencheck.server.path': bundled,
       'scencheck.files': ['story/**/*.ks', '*.txt'],
+      'scencheck.maxDiagnostics': 250,
     }, [game]);
     await new Promise((resolve) => setImmediate(resolve));
     assert.deepStrictEqual(log.errors, []);
     assert.strictEqual(log.clients[0].server.command, bundled);
+    // The server's limit, at start and on every change of the section.
+    assert.deepStrictEqual(log.clients[0].options.initializationOptions, { maxDiagnostics: 250 });
+    assert.strictEqual(log.clients[0].options.synchronize.configurationSection, 'scencheck');
     assert.deepStrictEqual(log.clients[0].options.documentSelector.map((f) => f.pattern),
       [anchored('story/**/*.ks'), '**/*.txt', undefined]);
     assert.deepStrictEqual(log.updates, [{

@@ -5,8 +5,10 @@
 // scenario/. The script opens as Shift JIS with CR LF and the grammar's
 // colours, the Problems panel holds its four faults, the quick fix of the
 // full-width command mark mends that line, and the saved file is the script
-// with that one mark made half-width, byte for byte. An untitled scenario
-// script is checked too, and a restart of the server logs no error.
+// with that one mark made half-width, byte for byte. story/a.ks, which the
+// README's folder-relative pattern claims, opens as Shift JIS and is
+// checked. An untitled scenario script is checked too, and a restart of the
+// server logs no error.
 // Screenshots go to SHOTS.
 const assert = require('assert');
 const childProcess = require('child_process');
@@ -17,6 +19,13 @@ const path = require('path');
 const [packages, session, vsix, examples, shots, chromium] = process.argv.slice(2);
 const { chromium: browserType } = require(path.join(packages, 'node_modules', 'playwright-core'));
 const codeServer = path.join(packages, 'node_modules', '.bin', 'code-server');
+
+// story/a.ks: a comment line, then a command with a full-width mark, in
+// Shift-JIS: '/' 第二話 CR LF ＃bg 01 CR LF.
+const STORY_SCRIPT = Buffer.concat([
+  Buffer.from('/'), Buffer.from([0x91, 0xe6, 0x93, 0xf1, 0x98, 0x62]), Buffer.from('\r\n'),
+  Buffer.from([0x81, 0x94]), Buffer.from('bg 01\r\n'),
+]);
 
 // The colours of VS Code's default dark theme (Dark Modern) for the scopes.
 const COMMENT = 'rgb(106, 153, 85)';
@@ -29,8 +38,10 @@ function workspace() {
   fs.mkdirSync(path.join(game, '.vscode'));
   fs.mkdirSync(path.join(session, 'data', 'User'), { recursive: true });
   fs.copyFileSync(path.join(examples, 'faults.txt'), path.join(game, 'scenario', 'faults.txt'));
+  fs.mkdirSync(path.join(game, 'story'));
+  fs.writeFileSync(path.join(game, 'story', 'a.ks'), STORY_SCRIPT);
   fs.writeFileSync(path.join(game, '.vscode', 'settings.json'), JSON.stringify({
-    'scencheck.files': ['**/scenario/**/*.txt', 'story/**/*.ks'],
+    'scencheck.files': ['**/{scenario,シナリオ}/**/*.txt', 'story/**/*.ks'],
   }, null, 2));
   fs.writeFileSync(path.join(session, 'data', 'User', 'settings.json'), JSON.stringify({
     'workbench.startupEditor': 'none',
@@ -78,11 +89,13 @@ function startCodeServer(port) {
   });
 }
 
+// Quick Open lists the files it has seen before its search answers: the
+// row of the name is waited for, and then the editor's tab of it.
 async function openFile(page, name) {
   await page.keyboard.press('Control+P');
   await page.locator('.quick-input-widget input').fill(name);
-  await page.locator('.quick-input-list .monaco-list-row').first().waitFor();
-  await page.keyboard.press('Enter');
+  await page.locator('.quick-input-list .monaco-list-row', { hasText: name }).first().click();
+  await page.locator('.tabs-container .tab.active', { hasText: name }).waitFor();
   await page.locator('.monaco-editor .view-lines').first().waitFor();
 }
 
@@ -174,6 +187,19 @@ async function checkSavedBytes(page, file) {
   assert.ok(fs.readFileSync(file).equals(expected), 'the saved bytes are the script with the one mark mended');
 }
 
+// The .ks script the folder-relative pattern claims: Shift JIS, in the
+// language, its text readable and its fault listed; closed, its problem
+// goes with it.
+async function checkStory(page) {
+  await openFile(page, 'a.ks');
+  assert.strictEqual(await statusText(page, 'status.editor.encoding', /Shift JIS/), 'Shift JIS');
+  assert.strictEqual(await statusText(page, 'status.editor.mode', /Scenario script/), 'Scenario script');
+  assert.strictEqual(await tokenColour(page, '第二話'), COMMENT, 'the comment line of a.ks');
+  await problemsCount(page, 'Errors: 3, Warnings: 1');
+  await page.keyboard.press('Control+W');
+  await problemsCount(page, 'Errors: 2, Warnings: 1');
+}
+
 // A new untitled script in the language: CR LF, and it is checked.
 async function checkUntitled(page) {
   await page.keyboard.press('F1');
@@ -226,6 +252,7 @@ async function main() {
     await page.locator('.monaco-workbench').waitFor();
     try {
       await checkScript(page, game);
+      await checkStory(page);
       await checkUntitled(page);
       await checkRestart(page);
     } catch (error) {
@@ -234,7 +261,7 @@ async function main() {
       throw error;
     }
     console.log('code-server test: the encoding, the grammar, the problems, the quick fix, the saved bytes, '
-      + 'an untitled script and a restart passed');
+      + 'a folder-relative .ks script, an untitled script and a restart passed');
   } finally {
     await browser.close();
     server.kill();
