@@ -369,6 +369,17 @@ RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>
   return ToolRun(dir, args, options).Finish();
 }
 
+RunResult RunScencheckAllWithStdin(const std::string& dir, const std::vector<std::string>& args,
+                                   const std::string& input) {
+  RunOptions options;
+  options.program = "scencheck-all";
+  options.stdin_pipe = true;
+  ToolRun run(dir, args, options);
+  EXPECT_TRUE(run.WriteStdin(input));
+  run.CloseStdin();
+  return run.Finish();
+}
+
 void UseMessagesLocale(const std::string& locale) {
   // wine-run keeps the code page's locale and takes the UI language from here.
   if (OnWindowsLeg()) {

@@ -198,6 +198,10 @@ RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>
                           const std::string& native_exe = "");
 RunResult RunScencheckAll(const std::string& dir, const std::vector<std::string>& args,
                           RunOptions options);
+// Runs scencheck-all in dir with input written whole to its standard input,
+// a pipe, which is then closed.
+RunResult RunScencheckAllWithStdin(const std::string& dir, const std::vector<std::string>& args,
+                                   const std::string& input);
 
 // The words that start the tool as the unprivileged user 65534, for
 // RunOptions::wrapper, and a 0755 folder holding copies of scencheck and

@@ -669,15 +669,6 @@ TEST(AllEndToEnd, FifoIsNotOpened) {
 
 // The lists that pipelines make: on standard input, from a FIFO or a
 // process substitution, NUL-separated, or empty.
-RunResult RunWithStdin(const std::string& dir, const std::vector<std::string>& args, const std::string& input) {
-  RunOptions options;
-  options.program = "scencheck-all";
-  options.stdin_pipe = true;
-  ToolRun run(dir, args, options);
-  EXPECT_TRUE(run.WriteStdin(input));
-  run.CloseStdin();
-  return run.Finish();
-}
 
 TEST(AllLists, StandardInputInEveryForm) {
   TempDir dir;
@@ -685,7 +676,7 @@ TEST(AllLists, StandardInputInEveryForm) {
   const std::string list = "a b.txt\r\n" + ToolArgument("日本/c.txt") + "\r\n";
   WriteBytes(dir / "list", list);
   const std::string expected = FullWidthLine("a b.txt") + SummaryLine(2, 1, 1, 0);
-  RunResult piped = RunWithStdin(dir.path(), {"@-"}, list);
+  RunResult piped = RunScencheckAllWithStdin(dir.path(), {"@-"}, list);
   EXPECT_EQ(piped.console, expected);
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(piped.errors, "");
@@ -699,12 +690,12 @@ TEST(AllLists, StandardInputInEveryForm) {
   std::string many;
   for (int i = 0; i < 5000; ++i) many += "a b.txt\n";
   many += list;
-  RunResult large = RunWithStdin(dir.path(), {"--no-reports", "@-"}, many);
+  RunResult large = RunScencheckAllWithStdin(dir.path(), {"--no-reports", "@-"}, many);
   EXPECT_EQ(large.console, expected);
   if (OnWindowsLeg()) return;
   // By name: standard input itself, a pipe or a file, and a process
   // substitution's /dev/fd/N, which is a pipe.
-  RunResult dev_stdin = RunWithStdin(dir.path(), {"@/dev/stdin"}, list);
+  RunResult dev_stdin = RunScencheckAllWithStdin(dir.path(), {"@/dev/stdin"}, list);
   EXPECT_EQ(dev_stdin.console, expected);
   EXPECT_EQ(dev_stdin.errors, "");
   RunResult by_name = ToolRun(dir.path(), {"@/dev/stdin"}, from_file).Finish();
@@ -778,7 +769,7 @@ TEST(AllLists, EmptyListChecksNothingAndPasses) {
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.status, 0);
   }
-  RunResult piped = RunWithStdin(dir.path(), {"--fix", "@-"}, "");
+  RunResult piped = RunScencheckAllWithStdin(dir.path(), {"--fix", "@-"}, "");
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"blank", "empty"}));
 }
@@ -812,7 +803,7 @@ TEST(AllLists, NulSeparatedNames) {
   RunResult result = RunScencheckAll(dir.path(), {"--null", "@list"});
   EXPECT_EQ(result.console, expected);
   EXPECT_EQ(result.status, 1);
-  RunResult piped = RunWithStdin(dir.path(), {"@-", "-0"}, list);
+  RunResult piped = RunScencheckAllWithStdin(dir.path(), {"@-", "-0"}, list);
   EXPECT_EQ(piped.console, expected);
 }
 
@@ -844,7 +835,7 @@ TEST(AllLists, GitListOfJapaneseNames) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "");
   // Its lines quote the name: such a line names no file, and says so.
-  RunResult quoted = RunWithStdin(dir.path() + "/game", {"@-"}, "\"\\347\\254\\2541\\347\\253\\240/\\351\\226\\213\\345\\247\\213.txt\"\n");
+  RunResult quoted = RunScencheckAllWithStdin(dir.path() + "/game", {"@-"}, "\"\\347\\254\\2541\\347\\253\\240/\\351\\226\\213\\345\\247\\213.txt\"\n");
   EXPECT_EQ(quoted.status, 2);
 }
 

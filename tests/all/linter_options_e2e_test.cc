@@ -29,16 +29,6 @@ std::string WithoutCr(std::string text) {
   return text;
 }
 
-RunResult RunWithStdin(const std::string& dir, const std::vector<std::string>& args, const std::string& input) {
-  RunOptions options;
-  options.program = "scencheck-all";
-  options.stdin_pipe = true;
-  ToolRun run(dir, args, options);
-  EXPECT_TRUE(run.WriteStdin(input));
-  run.CloseStdin();
-  return run.Finish();
-}
-
 // Each JSON line's path and code, the summary's counts last.
 std::vector<std::string> PathsAndCodes(const std::string& lines) {
   std::vector<std::string> out;
@@ -197,7 +187,7 @@ TEST(AllLinterOptions, ScriptFromStandardInput) {
   TempDir dir;
   MakeFiles(dir, {{"a.txt", Sjis(kError)}});
   // Listed as NAME in its place, checked and counted, with no report.
-  RunResult result = RunWithStdin(dir.path(), {"--format", "jsonl", "a.txt", "-", "--stdin-filename", "ev/x.txt"},
+  RunResult result = RunScencheckAllWithStdin(dir.path(), {"--format", "jsonl", "a.txt", "-", "--stdin-filename", "ev/x.txt"},
                                   Sjis(kWarnings + kError));
   EXPECT_EQ(PathsAndCodes(WithoutCr(result.console)),
             (std::vector<std::string>{"a.txt SC3", "ev/x.txt SC1", "ev/x.txt SC1", "ev/x.txt SC3",
@@ -206,14 +196,14 @@ TEST(AllLinterOptions, ScriptFromStandardInput) {
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{"a.txt", "a_check.txt"}));
   // Its encoding is checked on the same read; a clean one passes.
-  RunResult utf8 = RunWithStdin(dir.path(), {"--format=jsonl", "--stdin-filename=u.txt", "-"}, "\xef\xbb\xbf#a\r\n");
+  RunResult utf8 = RunScencheckAllWithStdin(dir.path(), {"--format=jsonl", "--stdin-filename=u.txt", "-"}, "\xef\xbb\xbf#a\r\n");
   EXPECT_EQ(PathsAndCodes(WithoutCr(utf8.console)),
             (std::vector<std::string>{"u.txt SC-ENCODING", "checked 1, findings 1"}));
-  RunResult clean = RunWithStdin(dir.path(), {"--stdin-filename", "c.txt", "-"}, "#bg\r\n");
+  RunResult clean = RunScencheckAllWithStdin(dir.path(), {"--stdin-filename", "c.txt", "-"}, "#bg\r\n");
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(WithoutCr(clean.console), SummaryLine(1, 0, 0, 0));
   // Without NAME it is a usage error, and nothing is read.
-  RunResult nameless = RunWithStdin(dir.path(), {"-"}, "#bg\r\n");
+  RunResult nameless = RunScencheckAllWithStdin(dir.path(), {"-"}, "#bg\r\n");
   EXPECT_EQ(nameless.status, 2);
   EXPECT_EQ(WithoutCr(nameless.errors),
             "scencheck-all: - for standard input needs --stdin-filename NAME (see --help)\n");
