@@ -5,7 +5,9 @@ Starts the server, opens a generated script (gen_script.py's realistic
 kind, turned to UTF-8 as an editor holds it), then changes one line in the
 middle again and again and times each change until the publishDiagnostics
 of its version arrives. Last it reads the server's peak resident memory
-(VmHWM, Linux only) and ends it with shutdown and exit.
+(VmHWM, Linux only) and ends it with shutdown and exit. With
+--full-width-marks every line starts with a ＃, a finding a line: what the
+limit on a publish's diagnostics is for.
 """
 import argparse
 import json
@@ -42,15 +44,16 @@ class Server:
                     return
                 header += byte
             length = int(header.split(b":")[1].split(b"\r\n")[0])
-            message = json.loads(out.read(length))
+            body = out.read(length)
             now = time.perf_counter()
+            message = json.loads(body)
             if message.get("method") == "textDocument/publishDiagnostics":
                 with self.cond:
-                    self.published[message["params"].get("version")] = (now, message)
+                    self.published[message["params"].get("version")] = (now, message, length)
                     self.cond.notify_all()
             elif "id" in message:
                 with self.cond:
-                    self.published[("response", message["id"])] = (now, message)
+                    self.published[("response", message["id"])] = (now, message, length)
                     self.cond.notify_all()
 
     def send(self, message):
@@ -84,11 +87,16 @@ def make_text(size_mb):
             return sjis.decode("cp932"), len(sjis)
 
 
+def with_full_width_marks(text):
+    return "".join("\uff03" + line for line in text.splitlines(keepends=True))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--server", default="build/default/scencheck-all", help="the scencheck-all to run")
     parser.add_argument("--size-mb", type=int, default=10, help="the script's size in MB (default 10)")
     parser.add_argument("--changes", type=int, default=20, help="changes to time (default 20)")
+    parser.add_argument("--full-width-marks", action="store_true", help="start every line with a full-width #")
     args = parser.parse_args()
     if args.size_mb < 1 or args.changes < 1:
         parser.error("--size-mb and --changes must be at least 1")
@@ -97,6 +105,8 @@ def main():
                      "with --server)")
 
     text, sjis_size = make_text(args.size_mb)
+    if args.full_width_marks:
+        text = with_full_width_marks(text)
     size = len(text.encode("utf-8"))
     lines = text.count("\n")
     uri = "file:///bench/script.txt"
@@ -107,7 +117,7 @@ def main():
     start = time.perf_counter()
     server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
                  "params": {"textDocument": {"uri": uri, "languageId": "scenario", "version": 1, "text": text}}})
-    opened, first = server.wait(1)
+    opened, first, first_bytes = server.wait(1)
     del text
     findings = len(first["params"]["diagnostics"])
     times = []
@@ -120,7 +130,7 @@ def main():
         sent = time.perf_counter()
         server.send({"jsonrpc": "2.0", "method": "textDocument/didChange",
                      "params": {"textDocument": {"uri": uri, "version": version}, "contentChanges": [change]}})
-        arrived, _ = server.wait(version)
+        arrived, _, _ = server.wait(version)
         times.append((arrived - sent) * 1000)
     peak = server.peak_kib()
     server.send({"jsonrpc": "2.0", "id": 2, "method": "shutdown"})
@@ -129,8 +139,9 @@ def main():
     status = server.proc.wait(timeout=30)
 
     mb = size / 1e6
-    print("script: %.1f MB Shift-JIS, %.1f MB UTF-8, %d lines, %d findings" % (sjis_size / 1e6, mb, lines, findings))
-    print("open to diagnostics: %.0f ms" % ((opened - start) * 1000))
+    print("script: %.1f MB Shift-JIS, %.1f MB UTF-8, %d lines, %d diagnostics published" %
+          (sjis_size / 1e6, mb, lines, findings))
+    print("open to diagnostics: %.0f ms, a publish of %.1f MB" % ((opened - start) * 1000, first_bytes / 1e6))
     print("change to diagnostics: median %.0f ms, max %.0f ms over %d changes (%.1f ms per MB of "
           "UTF-8, %.1f per MB of Shift-JIS)" % (statistics.median(times), max(times), len(times),
                                                 statistics.median(times) / mb,

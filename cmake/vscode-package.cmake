@@ -2,13 +2,18 @@
 # of editors/vscode, so that the source tree gets no node_modules:
 #   -DSOURCE=editors/vscode -DLICENSE=LICENSE -DSERVER=scencheck-all
 #   -DSTRIP=strip (optional) -DSTAGE=dir -DTARGET=linux-x64 -DOUTPUT=x.vsix
-#   -DNPM=npm -DNPX=npx
+#   -DNPM=npm -DNPX=npx -DFETCH=ON|OFF
+# With FETCH off npm installs from its cache alone, and where that lacks a
+# package the .vsix is skipped, with a line that says so.
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/bin)
-foreach(name package.json package-lock.json extension.js scencheck-all-output.js
-        README.md .vscodeignore)
+foreach(name package.json package-lock.json README.md .vscodeignore language-configuration.json
+        package.nls.json package.nls.ja.json syntaxes l10n)
   file(COPY ${SOURCE}/${name} DESTINATION ${STAGE})
 endforeach()
+# The client is every module of the folder itself; its tests are in test/.
+file(GLOB client_modules ${SOURCE}/*.js)
+file(COPY ${client_modules} DESTINATION ${STAGE})
 file(COPY ${LICENSE} DESTINATION ${STAGE})
 
 get_filename_component(server_name ${SERVER} NAME)
@@ -24,13 +29,27 @@ endif()
 file(CHMOD ${staged_server} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# No install scripts: the optional keytar of vsce would fetch a prebuilt
-# binary, and packing needs none of them.
-foreach(step "${NPM};ci;--ignore-scripts;--no-audit;--no-fund"
-             "${NPX};--no-install;vsce;package;--target;${TARGET};--allow-missing-repository;-o;${OUTPUT}")
-  execute_process(COMMAND ${step} WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE rc)
+function(run_step)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    list(JOIN step " " text)
+    list(JOIN ARGN " " text)
     message(FATAL_ERROR "${text} failed in ${STAGE}: ${rc}")
   endif()
-endforeach()
+endfunction()
+
+# No install scripts: the optional keytar of vsce would fetch a prebuilt
+# binary, and packing needs none of them.
+set(install ${NPM} ci --ignore-scripts --no-audit --no-fund)
+if(FETCH)
+  run_step(${install})
+else()
+  execute_process(COMMAND ${install} --offline WORKING_DIRECTORY ${STAGE}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    file(REMOVE ${OUTPUT})
+    message(STATUS "VS Code extension skipped: its npm packages are not in npm's cache "
+                   "(configure with -DSCENCHECK_VSIX=ON to let npm fetch them)")
+    return()
+  endif()
+endif()
+run_step(${NPX} --no-install vsce package --target ${TARGET} --allow-missing-repository -o ${OUTPUT})

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -56,7 +57,7 @@ class OutputInput : public ByteSource {
 };
 
 // No file is read: a URI's saved file has no warning.
-bool NoSavedFile(const std::string&, DocumentDiagnostic*) { return false; }
+SavedFile NoSavedFile(const std::string&, std::string_view) { return SavedFile(); }
 
 // Every message the server wrote is framed, valid JSON.
 void CheckOutput(const std::string& written) {

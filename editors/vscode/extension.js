@@ -6,20 +6,64 @@ const fs = require('fs');
 const path = require('path');
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
-const { parseOutput, summaryText, runLanguage, extList, reportPattern } = require('./scencheck-all-output');
+const { parseOutput, summaryText, runLanguage, extList } = require('./scencheck-all-output');
+const { scriptGlobs, associationEntries, mergeAssociations, reportGlob } = require('./script-patterns');
+const { FolderFindings } = require('./folder-findings');
+const { ScriptDocuments } = require('./script-documents');
+const session = require('./server-session');
 
 const LANGUAGE = 'scenario';
 const REPORT_LANGUAGE = 'scencheck-report';
+const OUR_LANGUAGES = [LANGUAGE, REPORT_LANGUAGE];
 const FIX_ALL = 'source.fixAll.scencheck';
-const DEFAULT_FILES = ['**/scenario/**/*.txt'];
+// As the manifest's default of scencheck.files and its filenamePatterns.
+const DEFAULT_FILES = ['**/{scenario,シナリオ}/**/*.txt'];
 
 let context;
 let client;
+let selector = [];
 let folderFindings;
+let scriptDocuments;
 
-function filePatterns() {
-  const patterns = vscode.workspace.getConfiguration('scencheck').get('files');
+// A folder's patterns (its own setting, else the workspace's or the
+// user's), or, with no folder, the workspace's or the user's.
+function filePatterns(folder) {
+  const patterns = vscode.workspace.getConfiguration('scencheck', folder && folder.uri).get('files');
   return Array.isArray(patterns) && patterns.length > 0 ? patterns : DEFAULT_FILES;
+}
+
+function fileFolders() {
+  return (vscode.workspace.workspaceFolders || []).filter((folder) => folder.uri.scheme === 'file');
+}
+
+// The scripts' globs, as files.associations and the document selector
+// both take them: each folder's patterns anchored to that folder; in a
+// window without one, the patterns that hold anywhere.
+function allScriptGlobs() {
+  const folders = fileFolders();
+  if (folders.length === 0) return scriptGlobs(filePatterns(undefined), []);
+  const globs = [];
+  for (const folder of folders) {
+    for (const glob of scriptGlobs(filePatterns(folder), [folder.uri.fsPath])) {
+      if (!globs.includes(glob)) globs.push(glob);
+    }
+  }
+  return globs;
+}
+
+function matchesGlobs(globs, document) {
+  if (globs.length === 0) return false;
+  return vscode.languages.match(globs.map((pattern) => ({ scheme: 'file', pattern })), document) > 0;
+}
+
+// Whether the language server checks the document.
+function isLive(document) {
+  return selector.length > 0 && vscode.languages.match(selector, document) > 0;
+}
+
+function scriptExtensions(document) {
+  const exts = extList(filePatterns(vscode.workspace.getWorkspaceFolder(document.uri)));
+  return exts ? exts.split(',') : null;
 }
 
 // The setting's scencheck-all, or the one the extension ships.
@@ -32,20 +76,26 @@ function serverPath() {
 
 function startClient() {
   const command = serverPath();
+  selector = allScriptGlobs().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern }));
   if (!fs.existsSync(command)) {
-    vscode.window.showErrorMessage(
-      `scencheck: ${command} not found: set scencheck.server.path to a scencheck-all that has --lsp.`);
+    vscode.window.showErrorMessage(vscode.l10n.t(
+      'scencheck: {0} not found: set scencheck.server.path to a scencheck-all that has --lsp.', command));
+    session.setServerState('stopped');
     return;
   }
-  client = new LanguageClient(
-    'scencheck',
-    'scencheck',
-    { command, args: ['--lsp'] },
-    {
-      documentSelector: filePatterns().map((pattern) => ({ scheme: 'file', language: LANGUAGE, pattern })),
-    });
+  // The server's texts in VS Code's display language, whatever locale the
+  // client library reports.
+  const args = ['--lsp', '--lang', runLanguage(vscode.env.language)];
+  client = new LanguageClient('scencheck', 'scencheck', session.serverOptions(command, args), {
+    documentSelector: selector.concat([{ scheme: 'untitled', language: LANGUAGE }]),
+    outputChannel: session.outputChannel(),
+    // The limit at start, and again whenever the scencheck settings change.
+    initializationOptions: { maxDiagnostics: vscode.workspace.getConfiguration('scencheck').get('maxDiagnostics') },
+    synchronize: { configurationSection: 'scencheck' },
+  });
+  session.watchClient(client);
   client.start().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: the language server did not start: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: the language server did not start: {0}', error.message));
   });
 }
 
@@ -56,83 +106,105 @@ async function restartClient() {
   startClient();
 }
 
-// A pattern other than the built-in ones gets the language, and its reports
-// theirs, through files.associations, where the setting was set (user or
-// workspace); where it was not, entries of ours that remain go.
+// The entries of ours in files.associations at one target, made these.
+async function setAssociations(target, ours) {
+  const current = vscode.workspace.getConfiguration('files').inspect('associations');
+  const value = target === vscode.ConfigurationTarget.Global ? current.globalValue : current.workspaceValue;
+  const next = mergeAssociations(value, ours, OUR_LANGUAGES);
+  if (JSON.stringify(next) === JSON.stringify(value || {})) return;
+  const update = Object.keys(next).length > 0 ? next : undefined;
+  await vscode.workspace.getConfiguration('files').update('associations', update, target);
+}
+
+// Files the patterns claim open as Shift-JIS through files.associations,
+// the manifest's default aside. The user's patterns that hold anywhere go
+// to the user's settings; those anchored to folders name the folders'
+// paths, and go to the workspace's, so that no other window's differ.
 async function syncAssociations() {
-  const files = vscode.workspace.getConfiguration('scencheck').inspect('files');
-  const associations = vscode.workspace.getConfiguration('files').inspect('associations');
-  const targets = [
-    [vscode.ConfigurationTarget.Global, files.globalValue, associations.globalValue],
-    [vscode.ConfigurationTarget.Workspace, files.workspaceValue, associations.workspaceValue],
-  ];
-  for (const [target, patterns, current] of targets) {
-    if (target === vscode.ConfigurationTarget.Workspace && !vscode.workspace.workspaceFolders) continue;
-    const next = {};
-    for (const [pattern, language] of Object.entries(current || {})) {
-      if (language !== LANGUAGE && language !== REPORT_LANGUAGE) next[pattern] = language;
-    }
-    for (const pattern of Array.isArray(patterns) ? patterns : []) {
-      next[pattern] = LANGUAGE;
-      const report = reportPattern(pattern);
-      if (report) next[report] = REPORT_LANGUAGE;
-    }
-    if (JSON.stringify(next) === JSON.stringify(current || {})) continue;
-    const value = Object.keys(next).length > 0 ? next : undefined;
-    await vscode.workspace.getConfiguration('files').update('associations', value, target);
+  const defaults = associationEntries(DEFAULT_FILES, LANGUAGE, REPORT_LANGUAGE);
+  const userPatterns = vscode.workspace.getConfiguration('scencheck').inspect('files').globalValue;
+  const user = associationEntries(scriptGlobs(userPatterns, []), LANGUAGE, REPORT_LANGUAGE);
+  const workspace = associationEntries(allScriptGlobs(), LANGUAGE, REPORT_LANGUAGE);
+  for (const glob of Object.keys(workspace)) {
+    if (glob in user || glob in defaults) delete workspace[glob];
   }
+  for (const glob of Object.keys(defaults)) delete user[glob];
+  await setAssociations(vscode.ConfigurationTarget.Global, user);
+  if (vscode.workspace.workspaceFolders) await setAssociations(vscode.ConfigurationTarget.Workspace, workspace);
 }
 
 function syncAssociationsOrSay() {
   return syncAssociations().catch((error) => {
-    vscode.window.showErrorMessage(`scencheck: cannot set files.associations: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: cannot set files.associations: {0}', error.message));
   });
+}
+
+// The patterns changed, or the folders: associations, selector and the
+// open documents follow.
+async function patternsChanged() {
+  await syncAssociationsOrSay();
+  await restartClient();
+  vscode.workspace.textDocuments.forEach((document) => scriptDocuments.opened(document));
 }
 
 function pickFolder() {
   const folders = vscode.workspace.workspaceFolders || [];
   if (folders.length <= 1) return Promise.resolve(folders[0]);
-  return vscode.window.showWorkspaceFolderPick({ placeHolder: 'The folder to check' });
+  return vscode.window.showWorkspaceFolderPick({ placeHolder: vscode.l10n.t('The folder to check') });
 }
 
-// Runs scencheck-all on the folder, writing nothing beside the scripts, and
-// gives its findings to the Problems panel.
+// scencheck-all's run on a folder or a file, writing nothing beside the
+// scripts: { result, output } with the output read, or { result } alone
+// when it could not be started.
+async function runCheck(target, folder) {
+  const language = runLanguage(vscode.env.language);
+  const args = ['--no-reports', '--lang', language, '--format', 'jsonl'];
+  const exts = extList(filePatterns(folder));
+  if (exts) args.push('--ext', exts);
+  args.push('--', target);
+  const result = await run(serverPath(), args, folder ? folder.uri.fsPath : path.dirname(target));
+  return result.error ? { result } : { result, output: parseOutput(result.stdout), language, exts };
+}
+
+// A file checked again for the folder findings: its findings, or null.
+async function recheckFile(file) {
+  const { output } = await runCheck(file, vscode.workspace.getWorkspaceFolder(vscode.Uri.file(file)));
+  if (!output || !output.summary) return null;
+  return output.findings.filter((finding) => path.resolve(path.dirname(file), finding.path) === file);
+}
+
+// A folder's files changed on disk are checked again.
+const watched = new Set();
+function watchFolder(folder) {
+  if (watched.has(folder.uri.toString())) return;
+  watched.add(folder.uri.toString());
+  const watcher = vscode.workspace.createFileSystemWatcher(new vscode.RelativePattern(folder, '**/*'));
+  context.subscriptions.push(watcher,
+    watcher.onDidChange((uri) => folderFindings.changed(uri)),
+    watcher.onDidCreate((uri) => folderFindings.changed(uri)),
+    watcher.onDidDelete((uri) => folderFindings.deleted(uri)));
+}
+
+// Runs scencheck-all on the folder and gives its findings to the Problems
+// panel, where they give way to the live ones of the scripts open.
 async function checkWorkspaceFolder() {
   const folder = await pickFolder();
   if (!folder) {
-    vscode.window.showInformationMessage('scencheck: open a folder first.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: open a folder first.'));
     return;
   }
   const root = folder.uri.fsPath;
-  const language = runLanguage(vscode.env.language);
-  const args = ['--no-reports', '--lang', language, '--format', 'json'];
-  const exts = extList(filePatterns());
-  if (exts) args.push('--ext', exts);
-  args.push('--', root);
-  const result = await vscode.window.withProgress(
-    { location: vscode.ProgressLocation.Notification, title: `scencheck: checking ${folder.name}` },
-    () => run(serverPath(), args, root));
+  const { result, output, language, exts } = await vscode.window.withProgress(
+    { location: vscode.ProgressLocation.Notification, title: vscode.l10n.t('scencheck: checking {0}', folder.name) },
+    () => runCheck(root, folder));
   if (result.error) {
-    vscode.window.showErrorMessage(`scencheck: cannot run ${serverPath()}: ${result.error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: cannot run {0}: {1}', serverPath(), result.error.message));
     return;
   }
-  const output = parseOutput(result.stdout);
-  const byFile = new Map();
-  for (const finding of output.findings) {
-    const file = path.resolve(root, finding.path);
-    const line = Math.max(finding.line - 1, 0);
-    const diagnostic = new vscode.Diagnostic(
-      new vscode.Range(line, 0, line, Number.MAX_SAFE_INTEGER),
-      finding.text,
-      finding.severity === 'error' ? vscode.DiagnosticSeverity.Error : vscode.DiagnosticSeverity.Warning);
-    diagnostic.source = 'scencheck-all';
-    if (!byFile.has(file)) byFile.set(file, []);
-    byFile.get(file).push(diagnostic);
-  }
-  folderFindings.clear();
-  for (const [file, diagnostics] of byFile) folderFindings.set(vscode.Uri.file(file), diagnostics);
+  folderFindings.show(root, exts ? exts.split(',') : null, output.findings);
+  watchFolder(folder);
   const summary = output.summary ? summaryText(output.summary, language) : '';
-  if (result.code === 2 && byFile.size === 0) {
+  if (result.code === 2 && output.findings.length === 0) {
     vscode.window.showErrorMessage(`scencheck: ${result.stderr.trim() || summary}`);
   } else {
     vscode.window.showInformationMessage(`scencheck: ${summary}`);
@@ -162,7 +234,7 @@ function run(command, args, cwd) {
 async function mendScript() {
   const editor = vscode.window.activeTextEditor;
   if (!editor || editor.document.languageId !== LANGUAGE) {
-    vscode.window.showInformationMessage('scencheck: open a scenario script first.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: open a scenario script first.'));
     return;
   }
   const document = editor.document;
@@ -171,11 +243,11 @@ async function mendScript() {
     'vscode.executeCodeActionProvider', document.uri, whole, FIX_ALL, 1) || [];
   const action = actions.find((a) => a.kind && a.kind.value === FIX_ALL);
   if (!action) {
-    vscode.window.showInformationMessage('scencheck: nothing to mend.');
+    vscode.window.showInformationMessage(vscode.l10n.t('scencheck: nothing to mend.'));
     return;
   }
   if (action.edit && !(await vscode.workspace.applyEdit(action.edit))) {
-    vscode.window.showErrorMessage('scencheck: the mend could not be applied.');
+    vscode.window.showErrorMessage(vscode.l10n.t('scencheck: the mend could not be applied.'));
     return;
   }
   if (action.command) {
@@ -183,21 +255,44 @@ async function mendScript() {
   }
 }
 
+function watchDocuments() {
+  const { workspace } = vscode;
+  context.subscriptions.push(
+    workspace.onDidOpenTextDocument((document) => {
+      folderFindings.opened(document);
+      scriptDocuments.opened(document);
+    }),
+    workspace.onDidSaveTextDocument((document) => folderFindings.changed(document.uri)),
+    workspace.onDidCloseTextDocument((document) => folderFindings.changed(document.uri)),
+    workspace.onDidChangeWorkspaceFolders(() => patternsChanged()),
+    workspace.onDidChangeConfiguration(async (event) => {
+      if (event.affectsConfiguration('scencheck.files')) {
+        await patternsChanged();
+      } else if (event.affectsConfiguration('scencheck.server.path')) {
+        await restartClient();
+      }
+    }));
+}
+
 function activate(extensionContext) {
   context = extensionContext;
-  folderFindings = vscode.languages.createDiagnosticCollection('scencheck-all');
+  folderFindings = new FolderFindings(vscode, { isLive, recheck: recheckFile });
+  session.createSessionViews(context);
+  scriptDocuments = new ScriptDocuments(vscode, {
+    isScript: (document) => matchesGlobs(allScriptGlobs(), document),
+    isClaimed: (document) => matchesGlobs(allScriptGlobs().flatMap((glob) => [glob, reportGlob(glob)]), document),
+    extensions: scriptExtensions,
+  });
   context.subscriptions.push(
     folderFindings,
     vscode.commands.registerCommand('scencheck.checkWorkspaceFolder', checkWorkspaceFolder),
     vscode.commands.registerCommand('scencheck.mendScript', mendScript),
-    vscode.workspace.onDidChangeConfiguration(async (event) => {
-      if (event.affectsConfiguration('scencheck.files')) await syncAssociationsOrSay();
-      if (event.affectsConfiguration('scencheck.files') || event.affectsConfiguration('scencheck.server.path')) {
-        await restartClient();
-      }
-    }));
+    vscode.commands.registerCommand('scencheck.restartServer', restartClient));
+  watchDocuments();
+  require('./unsaved-characters').watchUnsavedCharacters(context);
   syncAssociationsOrSay();
   startClient();
+  vscode.workspace.textDocuments.forEach((document) => scriptDocuments.opened(document));
 }
 
 function deactivate() {

@@ -3,14 +3,21 @@
 // counts of its JSON output, and the --ext of the file patterns. No vscode here, so
 // that plain node tests it.
 
-// `scencheck-all --format json` writes JSON Lines: one object a record
-// ({ kind, path, line, severity, code, message, ... }) and the counts last
-// ({ kind: "summary", checked, withFindings, findings, notChecked, ... }).
+// `scencheck-all --format jsonl` writes JSON Lines: one object a record
+// ({ kind, path, line, startColumn, endColumn, severity, code, message })
+// and the counts last ({ kind: "summary", checked, withFindings, ... }).
+// Columns count UTF-16 code units from 1, the end's one past the last.
+
+// A count of the record's, or 0 where it has none (null).
+function count(value) {
+  return Number.isInteger(value) && value > 0 ? value : 0;
+}
 
 // The findings and the counts of the output: findings as
-// { path, line (1-based, 0 for none), severity, text }, one for each
-// record that is an error or a warning; summary null when the output has
-// none (the run stopped short). A line that is no JSON object is skipped.
+// { path, line, startColumn, endColumn (1-based, 0 for none), severity,
+// code, text }, one for each record that is an error or a warning;
+// summary null when the output has none (the run stopped short). A line
+// that is no JSON object is skipped.
 function parseOutput(output) {
   const findings = [];
   let summary = null;
@@ -28,8 +35,11 @@ function parseOutput(output) {
     } else if (record.severity === 'error' || record.severity === 'warning') {
       findings.push({
         path: String(record.path),
-        line: Number.isInteger(record.line) ? record.line : 0,
+        line: count(record.line),
+        startColumn: count(record.startColumn),
+        endColumn: count(record.endColumn),
         severity: record.severity,
+        code: typeof record.code === 'string' ? record.code : '',
         text: String(record.message),
       });
     }
@@ -69,12 +79,14 @@ function extList(patterns) {
   return exts.size > 0 ? [...exts].join(',') : null;
 }
 
-// The pattern of the reports among a pattern's files ("x/*.txt" gives
-// "x/*_check.txt"), or null. Being longer, it wins over the script's pattern
-// in files.associations, so that a report never opens as a script.
-function reportPattern(pattern) {
-  const m = /^(.*)\*(\.[^/*]+)$/.exec(pattern);
-  return m ? `${m[1]}*_check${m[2]}` : null;
+// Where a finding goes in its script, 0-based as VS Code counts: a finding
+// of no line on the first, of no column from the line's start, of no end
+// to the line's end (end null).
+function findingRange(finding) {
+  const line = Math.max(finding.line - 1, 0);
+  const start = finding.line > 0 && finding.startColumn > 0 ? finding.startColumn - 1 : 0;
+  const end = finding.line > 0 && finding.endColumn > finding.startColumn ? finding.endColumn - 1 : null;
+  return { line, start, end };
 }
 
-module.exports = { parseOutput, summaryText, runLanguage, extList, reportPattern };
+module.exports = { parseOutput, summaryText, runLanguage, extList, findingRange };

@@ -396,6 +396,16 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kFixOne,
      "Mend: {1}",
      "修正: {1}"},
+    // The characters code page 932 lacks that it holds as others: their fixes.
+    {Msg::kFixTwin,
+     "Replace {1} with {2}, which Shift-JIS can save",
+     "{1} を Shift-JIS で保存できる {2} に置き換え"},
+    {Msg::kFixAllTwins,
+     "Replace every character like this with the one Shift-JIS can save",
+     "このような文字をすべて Shift-JIS で保存できる文字に置き換え"},
+    {Msg::kFixAllAndTwins,
+     "Mend every fault scencheck-all --fix mends, and replace the characters Shift-JIS cannot save",
+     "scencheck-all --fix と同じく誤りをすべて修正し、Shift-JIS で保存できない文字を置き換え"},
     {Msg::kNotJson,
      "a message that is not JSON was skipped",
      "JSON でないメッセージを飛ばしました"},
@@ -491,6 +501,29 @@ const CatalogRow kCatalog[static_cast<std::size_t>(Msg::kCount)] = {
     {Msg::kFixWillNotWrite,
      "--fix will not write it: {1}",
      "--fix では書き込みません: {1}"},
+    {Msg::kMisread,
+     "the editor seems to have read this script in an encoding other than Shift-JIS: reopen it as"
+     " Shift-JIS before you change it (VS Code: Reopen with Encoding, Japanese (Shift JIS);"
+     " Neovim: :e ++enc=cp932; Emacs: C-x RET r cp932)",
+     "エディターがこのスクリプトを Shift-JIS 以外のエンコーディングで読んだようです。書き直す前に"
+     " Shift-JIS で開き直してください。VS Code ではエンコード付きで再度開く → Japanese (Shift JIS)、"
+     "Neovim では :e ++enc=cp932、Emacs では C-x RET r cp932 です"},
+    {Msg::kStopsAtEndOfText,
+     "the check stops at this 0x1A byte, as scencheck's does: the text after it is not checked",
+     "scencheck と同じく、チェックはこの 0x1A バイトで終わります。これより後のテキストはチェックしません"},
+    {Msg::kMoreNotShown,
+     "{1} not shown here (scencheck.maxDiagnostics is {2}); scencheck-all --no-reports \"{3}\""
+     " lists every finding of the saved script",
+     "{1} はここに表示していません（scencheck.maxDiagnostics は {2} です）。保存したスクリプトの指摘は"
+     " scencheck-all --no-reports \"{3}\" ですべて一覧にできます"},
+    {Msg::kMoreNotShownUnsaved,
+     "{1} not shown here (scencheck.maxDiagnostics is {2}); save the script and check it with"
+     " scencheck-all --no-reports to list every finding",
+     "{1} はここに表示していません（scencheck.maxDiagnostics は {2} です）。すべての指摘を一覧にするには、"
+     "スクリプトを保存して scencheck-all --no-reports でチェックしてください"},
+    {Msg::kBadSetting,
+     "the setting {1} is not a whole number from 0: it stays {2}",
+     "設定 {1} が 0 以上の整数ではありません。{2} のままにします"},
     // The rules' words, for SARIF's rule help and the step summary.
     {Msg::kRuleSummaryEncoding,
      "the script does not look like Shift-JIS (code page 932)",

@@ -108,6 +108,10 @@ enum class Msg {
   kRelatedBlank,
   kFixAll,
   kFixOne,
+  // The characters code page 932 lacks that it holds as others: their fixes.
+  kFixTwin,
+  kFixAllTwins,
+  kFixAllAndTwins,
   kNotJson,
   kNotObject,
   kBadId,
@@ -138,6 +142,12 @@ enum class Msg {
   kMessageTooLarge,
   kNoMemory,
   kFixWillNotWrite,
+  // The language server's words of a document as a whole, and its setting.
+  kMisread,
+  kStopsAtEndOfText,
+  kMoreNotShown,
+  kMoreNotShownUnsaved,
+  kBadSetting,
   // The rules' words, for SARIF's rule help and the step summary.
   kRuleSummaryEncoding,
   kRuleSummaryNotChecked,

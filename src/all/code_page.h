@@ -1,5 +1,6 @@
-// scencheck-all's code pages: the scripts' Shift-JIS in UTF-8.
-// code_page-posix.cc and code_page-win32.cc implement it.
+// scencheck-all's code pages: the scripts' Shift-JIS in UTF-8, by a table
+// of Windows' code page 932 of our own (cp932_table.cc), the same on every
+// system. code_page.cc implements it.
 #ifndef SCENCHECK_ALL_CODE_PAGE_H_
 #define SCENCHECK_ALL_CODE_PAGE_H_
 
@@ -8,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// Shift-JIS (code page 932) bytes in UTF-8, appended to *utf8. false when
-// they hold a sequence that is no character of the code page.
+// Shift-JIS (code page 932) bytes in UTF-8, appended to *utf8. false, with
+// nothing appended, when they hold a sequence that is no character of the
+// code page.
 bool SjisToUtf8(std::string_view sjis, std::string* utf8);
 
 // UTF-8 text in code page 932 as it will be saved, appended to *sjis: each
@@ -18,6 +20,11 @@ bool SjisToUtf8(std::string_view sjis, std::string* utf8);
 // UTF-8 sequence counts as one such character of its own. false only when
 // no conversion can be had at all.
 bool Utf8ToSjis(std::string_view utf8, std::string* sjis, std::vector<std::size_t>* lost);
+
+// For a character code page 932 lacks whose meaning it holds as another
+// (〜 U+301C, which Windows writes as nothing, is ～ U+FF5E there): that
+// character, in UTF-8; else "". character is one UTF-8 character.
+std::string_view Cp932Twin(std::string_view character);
 
 // The bytes of the UTF-8 character at utf8[pos]: its sequence's length when
 // it is well formed, else 1. Every walk over a text that Utf8ToSjis turned

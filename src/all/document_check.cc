@@ -12,6 +12,7 @@
 #include "files.h"
 #include "mend.h"
 #include "output_format.h"
+#include "line_reader.h"
 #include "platform.h"
 #include "scenario_check.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr char kCodeCp932[] = "SC-CP932";
 constexpr char kDocumentName[] = "document";
+// A Shift-JIS script read in another encoding holds one of these in every
+// line of Japanese; an author's own text seldom holds so many.
+constexpr std::size_t kMisreadMarks = 8;
 
 // The code page 932 bytes as a check reads a file: in blocks, and again
 // from any offset for the mend.
@@ -345,6 +349,14 @@ void AttachFixes(const std::vector<ByteEdit>& edits, const std::vector<TextEdit>
   }
 }
 
+// The fix of a character code page 932 lacks: its twin, where it has one.
+void OfferTwin(std::string_view character, DocumentDiagnostic* d) {
+  std::string_view twin = Cp932Twin(character);
+  if (twin.empty()) return;
+  d->fix.push_back({d->range, std::string(twin)});
+  d->fix_title = Say(Msg::kFixTwin, {character, twin});
+}
+
 // Each character code page 932 lacks, where it stands: a walk on from the
 // last, so that many on one line cost one walk of it.
 std::vector<DocumentDiagnostic> UnsavedCharacters(std::string_view utf8_text, const std::vector<std::size_t>& lost,
@@ -371,8 +383,32 @@ std::vector<DocumentDiagnostic> UnsavedCharacters(std::string_view utf8_text, co
     d.severity = Severity::kError;
     d.code = kCodeCp932;
     d.message = Text(Msg::kNotCp932);
+    OfferTwin(utf8_text.substr(at, Utf8CharSize(utf8_text, at)), &d);
   }
   return unsaved;
+}
+
+// Every twin fix, in order; and the mend's edits with them as one list in
+// order: they never overlap, since the mend changes marks, spaces and blank
+// lines alone.
+std::vector<TextEdit> TwinFixes(const std::vector<DocumentDiagnostic>& diagnostics) {
+  std::vector<TextEdit> fixes;
+  for (const DocumentDiagnostic& d : diagnostics) {
+    if (d.code == kCodeCp932 && !d.fix.empty()) fixes.push_back(d.fix.front());
+  }
+  return fixes;
+}
+
+std::vector<TextEdit> WithTwinFixes(const std::vector<TextEdit>& mend, const std::vector<TextEdit>& twins) {
+  auto before = [](const TextEdit& a, const TextEdit& b) {
+    const TextPosition& x = a.range.start;
+    const TextPosition& y = b.range.start;
+    return x.line != y.line ? x.line < y.line : x.character < y.character;
+  };
+  std::vector<TextEdit> all;
+  all.reserve(mend.size() + twins.size());
+  std::merge(mend.begin(), mend.end(), twins.begin(), twins.end(), std::back_inserter(all), before);
+  return all;
 }
 
 // Two lists each in line order, as one.
@@ -390,7 +426,110 @@ std::vector<DocumentDiagnostic> InLineOrder(std::vector<DocumentDiagnostic>&& fa
   return merged;
 }
 
+// A character a Shift-JIS script read in another encoding is full of:
+// U+FFFD, where a UTF-8 reading found no character, and U+0080..U+00FF, a
+// Latin-1 reading's.
+bool MisreadMark(std::string_view utf8, std::size_t at) {
+  unsigned char lead = static_cast<unsigned char>(utf8[at]);
+  if (lead == 0xc2 || lead == 0xc3) return Utf8CharSize(utf8, at) == 2;
+  return utf8.compare(at, 3, "\xef\xbf\xbd") == 0;
+}
+
+// The text is full of characters code page 932 lacks, such marks most of
+// them: more marks than the other characters beyond ASCII together.
+bool LooksMisread(std::string_view utf8, const std::vector<std::size_t>& lost) {
+  auto marks = static_cast<std::size_t>(
+      std::count_if(lost.begin(), lost.end(), [&](std::size_t at) { return MisreadMark(utf8, at); }));
+  if (marks < kMisreadMarks) return false;
+  // Each character beyond ASCII has one lead byte, 0xC0 and up.
+  auto non_ascii = static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xc0; }));
+  return marks * 2 > non_ascii;
+}
+
+// The editor's position of the byte at in utf8.
+TextPosition PositionOf(std::string_view utf8, std::size_t at, PositionEncoding encoding) {
+  std::size_t line_start = at == 0 ? std::string_view::npos : utf8.rfind('\n', at - 1);
+  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+  TextPosition position{static_cast<unsigned long long>(std::count(utf8.begin(), utf8.begin() + line_start, '\n')), 0};
+  for (std::size_t u = line_start; u < at; u += Utf8CharSize(utf8, u)) {
+    position.character += Units(Utf8CharSize(utf8, u), encoding);
+  }
+  return position;
+}
+
+// The check reads no further than the first 0x1A, as scencheck's does.
+std::optional<DocumentDiagnostic> EndOfText(std::string_view utf8, PositionEncoding encoding) {
+  std::size_t at = utf8.find(kEndOfText);
+  if (at == std::string_view::npos) return std::nullopt;
+  DocumentDiagnostic d{};
+  d.range.start = PositionOf(utf8, at, encoding);
+  d.range.end = {d.range.start.line, d.range.start.character + 1};
+  d.severity = Severity::kWarning;
+  d.code = kCodeEndOfText;
+  d.message = Text(Msg::kStopsAtEndOfText);
+  return d;
+}
+
+// The whole file; false when it cannot be opened or a read fails, with the
+// bytes read before the failure.
+bool ReadSavedBytes(const std::string& path, std::string* bytes) {
+  std::string reason;
+  int input = OpenDisplayPath(path, &reason);
+  if (input < 0) return false;
+  std::unique_ptr<char[]> block(new char[kReadBlockSize]);
+  long got = 0;
+  while ((got = ReadInput(input, block.get(), kReadBlockSize)) > 0) bytes->append(block.get(), static_cast<std::size_t>(got));
+  CloseInput(input);
+  return got == 0;
+}
+
+// The encoding warning of the bytes; after a failed read only when they
+// reach a 0x1A, past which nothing counts.
+bool SavedEncodingWarning(std::string_view bytes, bool read_whole, DocumentDiagnostic* warning) {
+  EncodingCheck check;
+  FeedEncodingCheck(&check, bytes.data(), bytes.size());
+  if (!check.ended && !read_whole) return false;
+  Encoding verdict = FinishEncodingCheck(&check);
+  if (verdict != Encoding::kUtf8 && verdict != Encoding::kUtf8Bom) return false;
+  *warning = DocumentDiagnostic{};
+  warning->severity = Severity::kWarning;
+  warning->code = kCodeEncoding;
+  warning->message = EncodingWarning(verdict, check);
+  return true;
+}
+
+std::string_view WithoutLastLineEnd(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
+// Equal but for CRs and a last line end: editors keep or add those as
+// they please.
+bool SameLines(std::string_view a, std::string_view b) {
+  a = WithoutLastLineEnd(a);
+  b = WithoutLastLineEnd(b);
+  if (a == b) return true;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  for (;;) {
+    while (i < a.size() && a[i] == '\r') ++i;
+    while (j < b.size() && b[j] == '\r') ++j;
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (a[i++] != b[j++]) return false;
+  }
+}
+
 }  // namespace
+
+DocumentDiagnostic MisreadHint() {
+  DocumentDiagnostic hint{};
+  hint.severity = Severity::kWarning;
+  hint.code = kCodeMisread;
+  hint.message = Text(Msg::kMisread);
+  return hint;
+}
 
 DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encoding, DocumentFixes fixes) {
   std::string sjis;
@@ -413,27 +552,53 @@ DocumentCheck CheckDocument(std::string_view utf8_text, PositionEncoding encodin
 
   FixOwners owners(findings, plan, &faults);
   AttachFixes(edits, result.fix_all, &owners);
-  result.diagnostics = InLineOrder(std::move(faults), UnsavedCharacters(utf8_text, lost, encoding));
+  std::vector<DocumentDiagnostic> unsaved = UnsavedCharacters(utf8_text, lost, encoding);
+  if (fixes == DocumentFixes::kMake) {
+    result.twin_fixes = TwinFixes(unsaved);
+    if (!result.twin_fixes.empty()) result.fix_all = WithTwinFixes(result.fix_all, result.twin_fixes);
+  }
+  result.diagnostics = InLineOrder(std::move(faults), std::move(unsaved));
+  if (LooksMisread(utf8_text, lost)) result.misread = MisreadHint();
+  result.end_of_text = EndOfText(utf8_text, encoding);
   return result;
 }
 
 bool CheckSavedEncoding(const std::string& path, DocumentDiagnostic* warning) {
-  std::string reason;
-  int input = OpenDisplayPath(path, &reason);
-  if (input < 0) return false;
-  EncodingCheck check;
-  std::unique_ptr<char[]> block(new char[kReadBlockSize]);
-  long got = 0;
-  while (!check.ended && (got = ReadInput(input, block.get(), kReadBlockSize)) > 0) {
-    FeedEncodingCheck(&check, block.get(), static_cast<std::size_t>(got));
+  std::string bytes;
+  bool read_whole = ReadSavedBytes(path, &bytes);
+  return SavedEncodingWarning(bytes, read_whole, warning);
+}
+
+bool ShowsOtherText(std::string_view sjis, std::string_view utf8_text) {
+  // ASCII reads as itself in every encoding an editor offers: a text that
+  // differs from it differs for another reason (a restored unsaved edit).
+  if (std::none_of(sjis.begin(), sjis.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return false;
   }
-  CloseInput(input);
-  if (!check.ended && got < 0) return false;
-  Encoding verdict = FinishEncodingCheck(&check);
-  if (verdict != Encoding::kUtf8 && verdict != Encoding::kUtf8Bom) return false;
-  *warning = DocumentDiagnostic{};
-  warning->severity = Severity::kWarning;
-  warning->code = kCodeEncoding;
-  warning->message = EncodingWarning(verdict, check);
-  return true;
+  // So does a line feed: other lines are an edit, not another reading.
+  std::string_view lines = WithoutLastLineEnd(sjis);
+  std::string_view text_lines = WithoutLastLineEnd(utf8_text);
+  if (std::count(lines.begin(), lines.end(), '\n') != std::count(text_lines.begin(), text_lines.end(), '\n')) {
+    return false;
+  }
+  std::string read;
+  if (!SjisToUtf8(sjis, &read) || SameLines(read, utf8_text)) return false;
+  // A save writes '?' for each character code page 932 lacks; and the
+  // code page has characters twice, which a save writes one way.
+  std::string saved;
+  std::vector<std::size_t> lost;
+  return Utf8ToSjis(utf8_text, &saved, &lost) && !SameLines(saved, sjis);
+}
+
+SavedFile CheckSavedFile(const std::string& path, std::string_view utf8_text) {
+  SavedFile saved;
+  std::string bytes;
+  bool read_whole = ReadSavedBytes(path, &bytes);
+  DocumentDiagnostic warning;
+  if (SavedEncodingWarning(bytes, read_whole, &warning)) {
+    saved.warning = std::move(warning);
+  } else if (read_whole) {
+    saved.shows_other_text = ShowsOtherText(bytes, utf8_text);
+  }
+  return saved;
 }

@@ -20,6 +20,7 @@ struct Document {
   long long version = 0;
   std::string path;  // for a file: URI
   std::optional<DocumentDiagnostic> saved_warning;
+  bool saved_shows_other_text = false;  // SavedFile's, as last read
   std::optional<LspClock::time_point> due;
   bool checked = false;  // check holds the findings of text
   bool fixed = false;    // and the mend's changes for them

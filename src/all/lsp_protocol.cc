@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kSeverityError = 1;
 constexpr int kSeverityWarning = 2;
+constexpr int kSeverityInformation = 3;
 constexpr int kSyncIncremental = 2;
 
 constexpr char kSource[] = "scencheck";
@@ -120,6 +121,24 @@ json EditsJson(const std::vector<TextEdit>& edits) {
   return out;
 }
 
+// The setting of a settings object: not given when it is absent or null.
+void ReadMaxDiagnostics(const json& settings, Settings* read) {
+  if (!settings.is_object()) return;
+  auto value = settings.find(kMaxDiagnostics);
+  if (value == settings.end() || value->is_null()) return;
+  if (value->is_number_unsigned()) {
+    read->max_diagnostics = value->get<unsigned long long>();
+  } else {
+    read->max_unusable = true;
+  }
+}
+
+const json* Find(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
 bool ChangesDocuments(const std::string& method) {
   return method == kDidOpen || method == kDidChange || method == kDidClose;
 }
@@ -175,6 +194,7 @@ Parsed<InitializeParams> ParseInitialize(const json& params) {
   auto locale = params.find("locale");
   if (locale != params.end() && locale->is_string()) read.locale = locale->get<std::string>();
   read.offers_utf8 = OffersUtf8(params);
+  if (const json* options = Find(params, "initializationOptions")) ReadMaxDiagnostics(*options, &read.settings);
   return read;
 }
 
@@ -214,6 +234,14 @@ Parsed<DocumentParams> ParseDocument(const json& params) {
   return ParseWith<DocumentParams>([&] { return DocumentParams{UriOf(params)}; });
 }
 
+Settings ParseConfiguration(const json& params) {
+  Settings read;
+  const json* settings = Find(params, "settings");
+  const json* section = settings == nullptr ? nullptr : Find(*settings, kSettingsSection);
+  if (section != nullptr) ReadMaxDiagnostics(*section, &read);
+  return read;
+}
+
 bool KindWanted(const std::optional<std::vector<std::string>>& only, const std::string& kind) {
   if (!only) return true;
   return std::any_of(only->begin(), only->end(), [&](const std::string& prefix) {
@@ -232,7 +260,9 @@ json InitializeResult(PositionEncoding encoding, const std::string& version) {
 
 json DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic) {
   json out = {{"range", RangeJson(diagnostic.range)},
-              {"severity", diagnostic.severity == Severity::kError ? kSeverityError : kSeverityWarning},
+              {"severity", diagnostic.information             ? kSeverityInformation
+                           : diagnostic.severity == Severity::kError ? kSeverityError
+                                                                     : kSeverityWarning},
               {"code", diagnostic.code},
               {"source", kSource},
               {"message", diagnostic.message}};
@@ -248,16 +278,44 @@ json DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic
   return out;
 }
 
+json DiagnosticsJson(const std::string& uri, const std::vector<const DocumentDiagnostic*>& foremost,
+                     const std::vector<DocumentDiagnostic>& rest, unsigned long long max,
+                     const std::function<std::string(std::size_t left_out)>& more_message) {
+  std::size_t total = foremost.size() + rest.size();
+  std::size_t shown = max == 0 || total <= max ? total : static_cast<std::size_t>(max - 1);
+  json out = json::array();
+  for (std::size_t i = 0; i < shown; ++i) {
+    out.push_back(DiagnosticJson(uri, i < foremost.size() ? *foremost[i] : rest[i - foremost.size()]));
+  }
+  if (shown == total) return out;
+  const DocumentDiagnostic& first_left = shown < foremost.size() ? *foremost[shown] : rest[shown - foremost.size()];
+  DocumentDiagnostic note{};
+  note.range = {first_left.range.start, first_left.range.start};
+  note.severity = Severity::kWarning;
+  note.information = true;
+  note.code = kCodeMore;
+  note.message = more_message(total - shown);
+  out.push_back(DiagnosticJson(uri, note));
+  return out;
+}
+
 json QuickFixJson(const std::string& uri, const DocumentDiagnostic& diagnostic) {
-  return {{"title", Say(Msg::kFixOne, {diagnostic.message})},
+  std::string title = diagnostic.fix_title.empty() ? Say(Msg::kFixOne, {diagnostic.message}) : diagnostic.fix_title;
+  return {{"title", std::move(title)},
           {"kind", kKindQuickFix},
           {"isPreferred", true},
           {"diagnostics", {DiagnosticJson(uri, diagnostic)}},
           {"edit", {{"changes", {{uri, EditsJson(diagnostic.fix)}}}}}};
 }
 
-json FixAllJson(const std::string& uri, const std::vector<TextEdit>& edits) {
-  return {{"title", Text(Msg::kFixAll)},
+json FixAllJson(const std::string& uri, const DocumentCheck& check) {
+  return {{"title", Text(check.twin_fixes.empty() ? Msg::kFixAll : Msg::kFixAllAndTwins)},
           {"kind", kKindFixAll},
-          {"edit", {{"changes", {{uri, EditsJson(edits)}}}}}};
+          {"edit", {{"changes", {{uri, EditsJson(check.fix_all)}}}}}};
+}
+
+json TwinFixAllJson(const std::string& uri, const std::vector<TextEdit>& twin_fixes) {
+  return {{"title", Text(Msg::kFixAllTwins)},
+          {"kind", kKindQuickFix},
+          {"edit", {{"changes", {{uri, EditsJson(twin_fixes)}}}}}};
 }

@@ -5,6 +5,7 @@
 #ifndef SCENCHECK_ALL_LSP_PROTOCOL_H_
 #define SCENCHECK_ALL_LSP_PROTOCOL_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,10 @@ constexpr char kDidClose[] = "textDocument/didClose";
 constexpr char kDidChangeConfiguration[] = "workspace/didChangeConfiguration";
 constexpr char kPublishDiagnostics[] = "textDocument/publishDiagnostics";
 constexpr char kLogMessage[] = "window/logMessage";
+
+// The settings' names, as a client passes them.
+constexpr char kSettingsSection[] = "scencheck";
+constexpr char kMaxDiagnostics[] = "maxDiagnostics";
 
 // The code action kinds the server offers.
 constexpr char kKindQuickFix[] = "quickfix";
@@ -81,9 +86,18 @@ struct DocumentsReached {
 };
 DocumentsReached ReachOfUnreadable(const nlohmann::json& read_before_error);
 
+// The server's settings as one message gives them: initialize's
+// initializationOptions hold {"maxDiagnostics": N}, didChangeConfiguration's
+// settings the section {"scencheck": {"maxDiagnostics": N}}.
+struct Settings {
+  std::optional<unsigned long long> max_diagnostics;  // none: not given
+  bool max_unusable = false;  // given, but not a whole number from 0
+};
+
 struct InitializeParams {
   std::optional<std::string> locale;
   bool offers_utf8 = false;  // the client can count positions in UTF-8
+  Settings settings;
 };
 
 struct CodeActionParams {
@@ -120,13 +134,24 @@ Parsed<CodeActionParams> ParseCodeAction(const nlohmann::json& params);
 Parsed<DidOpenParams> ParseDidOpen(nlohmann::json& params);
 Parsed<DidChangeParams> ParseDidChange(nlohmann::json& params);
 Parsed<DocumentParams> ParseDocument(const nlohmann::json& params);
+// Settings that are not an object, or hold none of the server's, give none.
+Settings ParseConfiguration(const nlohmann::json& params);
 
 // Whether only lets kind through: absent, or a kind it starts with.
 bool KindWanted(const std::optional<std::vector<std::string>>& only, const std::string& kind);
 
 nlohmann::json InitializeResult(PositionEncoding encoding, const std::string& version);
 nlohmann::json DiagnosticJson(const std::string& uri, const DocumentDiagnostic& diagnostic);
+// The diagnostics of one publish: foremost, then the rest, at most max in
+// all (0: no limit). Past it the last place goes to a note at the first
+// one left out, whose text says how many are (more_message).
+nlohmann::json DiagnosticsJson(const std::string& uri, const std::vector<const DocumentDiagnostic*>& foremost,
+                               const std::vector<DocumentDiagnostic>& rest, unsigned long long max,
+                               const std::function<std::string(std::size_t left_out)>& more_message);
 nlohmann::json QuickFixJson(const std::string& uri, const DocumentDiagnostic& diagnostic);
-nlohmann::json FixAllJson(const std::string& uri, const std::vector<TextEdit>& edits);
+// The whole mend, with the twins of the characters code page 932 lacks.
+nlohmann::json FixAllJson(const std::string& uri, const DocumentCheck& check);
+// A quick fix that gives every such character its twin at once.
+nlohmann::json TwinFixAllJson(const std::string& uri, const std::vector<TextEdit>& twin_fixes);
 
 #endif  // SCENCHECK_ALL_LSP_PROTOCOL_H_

@@ -1,8 +1,8 @@
 #include "lsp_server.h"
 
-#include <algorithm>
-#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "catalog.h"
 #include "files.h"
@@ -50,8 +50,9 @@ std::string WithParams(Parsed<T> read, Handler handle) {
 
 }  // namespace
 
-bool CheckSavedFileEncoding(const std::string& path, DocumentDiagnostic* warning) {
-  return StatPath(path).kind == PathKind::kFile && CheckSavedEncoding(path, warning);
+SavedFile CheckSavedRegularFile(const std::string& path, std::string_view utf8_text) {
+  if (StatPath(path).kind != PathKind::kFile) return SavedFile{};
+  return CheckSavedFile(path, utf8_text);
 }
 
 void LspServer::Handle(std::string body) {
@@ -176,11 +177,17 @@ std::string LspServer::Notified(const std::string& method, json& params) {
   if (method == kDidClose) {
     return WithParams(ParseDocument(params), [this](DocumentParams&& read) { return DidClose(read); });
   }
-  if (method == kDidChangeConfiguration) {
-    for (auto& entry : documents_) Schedule(&entry.second);
-  }
+  if (method == kDidChangeConfiguration) DidChangeConfiguration(ParseConfiguration(params));
   // initialized, $/... and the notifications this server has no use for.
   return "";
+}
+
+// The note of the diagnostics a publish leaves out, and how to list them.
+std::string LspServer::MoreMessage(const std::string& path, std::size_t left_out) const {
+  std::string count = SayCount(CountMsg::kFindings, left_out);
+  std::string shown = std::to_string(max_diagnostics_);
+  if (path.empty()) return Say(Msg::kMoreNotShownUnsaved, {count, shown});
+  return Say(Msg::kMoreNotShown, {count, shown, path});
 }
 
 json LspServer::Initialize(const InitializeParams& params) {
@@ -188,15 +195,38 @@ json LspServer::Initialize(const InitializeParams& params) {
   // wish than the environment an editor passes on; --lang still decides.
   if (!setup_.language_given && params.locale) SetLanguage(LanguageOfLocale(*params.locale));
   encoding_ = params.offers_utf8 ? PositionEncoding::kUtf8 : PositionEncoding::kUtf16;
+  TakeSettings(params.settings, kDefaultMaxDiagnostics);
+  initial_max_diagnostics_ = max_diagnostics_;
   initialized_ = true;
   return InitializeResult(encoding_, setup_.version);
 }
 
-void LspServer::ReadSavedWarning(Document* document) {
+// A setting a message leaves out is otherwise; one it gives wrong stays.
+void LspServer::TakeSettings(const Settings& settings, unsigned long long otherwise) {
+  if (settings.max_unusable) {
+    Log(kLogWarning, Say(Msg::kBadSetting, {std::string(kSettingsSection) + "." + kMaxDiagnostics,
+                                            std::to_string(max_diagnostics_)}));
+    return;
+  }
+  max_diagnostics_ = settings.max_diagnostics.value_or(otherwise);
+}
+
+// Clients send their settings whether they changed or not (eglot on each
+// open): only a change to what a publish shows publishes again.
+void LspServer::DidChangeConfiguration(const Settings& settings) {
+  unsigned long long before = max_diagnostics_;
+  TakeSettings(settings, initial_max_diagnostics_);
+  if (max_diagnostics_ == before) return;
+  for (auto& entry : documents_) Schedule(&entry.second);
+}
+
+void LspServer::ReadSavedFile(Document* document) {
   document->saved_warning.reset();
+  document->saved_shows_other_text = false;
   if (document->path.empty()) return;
-  DocumentDiagnostic warning;
-  if (setup_.saved_encoding(document->path, &warning)) document->saved_warning = std::move(warning);
+  SavedFile saved = setup_.saved_file(document->path, document->text);
+  document->saved_warning = std::move(saved.warning);
+  document->saved_shows_other_text = saved.shows_other_text;
 }
 
 void LspServer::Schedule(Document* document) {
@@ -213,7 +243,7 @@ std::string LspServer::DidOpen(DidOpenParams&& params) {
   Document& document = documents_.Open(params.uri, params.version, std::move(params.text));
   document.path.clear();
   if (!FileUriToPath(params.uri, setup_.path_style, &document.path)) document.path.clear();
-  ReadSavedWarning(&document);
+  ReadSavedFile(&document);
   Schedule(&document);
   return "";
 }
@@ -241,7 +271,7 @@ std::string LspServer::DidChange(DidChangeParams&& params) {
 std::string LspServer::DidSave(const DocumentParams& params) {
   Document* document = documents_.Find(params.uri);
   if (document == nullptr) return NotOpen(params.uri);
-  ReadSavedWarning(document);
+  ReadSavedFile(document);
   Schedule(document);
   return "";
 }
@@ -269,10 +299,20 @@ const DocumentCheck& LspServer::Checked(Document* document, DocumentFixes fixes)
 void LspServer::Publish(const std::string& uri, Document* document) {
   document->due.reset();
   const DocumentCheck& check = Checked(document, DocumentFixes::kLeave);
-  json diagnostics = json::array();
-  if (document->saved_warning) diagnostics.push_back(DiagnosticJson(uri, *document->saved_warning));
-  std::transform(check.diagnostics.begin(), check.diagnostics.end(), std::back_inserter(diagnostics),
-                 [&](const DocumentDiagnostic& diagnostic) { return DiagnosticJson(uri, diagnostic); });
+  // What is said of the text as a whole comes first, past any limit.
+  std::vector<const DocumentDiagnostic*> foremost;
+  std::optional<DocumentDiagnostic> saved_misread;
+  if (document->saved_warning) foremost.push_back(&*document->saved_warning);
+  if (check.misread) {
+    foremost.push_back(&*check.misread);
+  } else if (document->saved_shows_other_text) {
+    saved_misread = MisreadHint();
+    foremost.push_back(&*saved_misread);
+  }
+  if (check.end_of_text) foremost.push_back(&*check.end_of_text);
+  json diagnostics = DiagnosticsJson(uri, foremost, check.diagnostics, max_diagnostics_, [&](std::size_t left_out) {
+    return MoreMessage(document->path, left_out);
+  });
   Notify(kPublishDiagnostics, {{"uri", uri}, {"version", document->version}, {"diagnostics", std::move(diagnostics)}});
 }
 
@@ -303,14 +343,18 @@ Parsed<json> LspServer::CodeActions(const CodeActionParams& params) {
   const DocumentCheck& check = Checked(document, DocumentFixes::kMake);
   json actions = json::array();
   if (KindWanted(params.only, kKindQuickFix)) {
+    bool twin_here = false;
     for (const DocumentDiagnostic& diagnostic : check.diagnostics) {
       if (!diagnostic.fix.empty() && Overlaps(diagnostic.range, params.range)) {
         actions.push_back(QuickFixJson(params.uri, diagnostic));
+        twin_here = twin_here || !diagnostic.fix_title.empty();
       }
     }
+    // Beside a twin's own fix, one for them all once there is more than one.
+    if (twin_here && check.twin_fixes.size() > 1) actions.push_back(TwinFixAllJson(params.uri, check.twin_fixes));
   }
   if (KindWanted(params.only, kKindFixAll) && !check.fix_all.empty()) {
-    actions.push_back(FixAllJson(params.uri, check.fix_all));
+    actions.push_back(FixAllJson(params.uri, check));
   }
   return actions;
 }

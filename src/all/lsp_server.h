@@ -15,16 +15,19 @@
 #include "lsp_stream.h"
 #include "file_uri.h"
 
-// Reads the saved file's encoding warning, as CheckSavedEncoding does.
-typedef bool (*SavedEncodingFn)(const std::string& path, DocumentDiagnostic* warning);
+// Reads what the saved file says of the editor's text, as CheckSavedFile does.
+typedef SavedFile (*SavedFileFn)(const std::string& path, std::string_view utf8_text);
 
-// CheckSavedEncoding for a regular file only: the open of a FIFO would wait
+// CheckSavedFile for a regular file only: the open of a FIFO would wait
 // for a writer, and the server with it.
-bool CheckSavedFileEncoding(const std::string& path, DocumentDiagnostic* warning);
+SavedFile CheckSavedRegularFile(const std::string& path, std::string_view utf8_text);
+
+// What VS Code shows of a file's diagnostics.
+constexpr unsigned long long kDefaultMaxDiagnostics = 1000;
 
 struct ServerSetup {
   std::string version;  // for serverInfo
-  SavedEncodingFn saved_encoding = CheckSavedFileEncoding;
+  SavedFileFn saved_file = CheckSavedRegularFile;
   PathStyle path_style = kNativePathStyle;
   // --lang was given: the client's locale does not change the language.
   bool language_given = false;
@@ -71,14 +74,17 @@ class LspServer {
   std::string DidChange(DidChangeParams&& params);
   std::string DidSave(const DocumentParams& params);
   std::string DidClose(const DocumentParams& params);
+  void DidChangeConfiguration(const Settings& settings);
+  void TakeSettings(const Settings& settings, unsigned long long otherwise);
 
-  void ReadSavedWarning(Document* document);
+  void ReadSavedFile(Document* document);
   void Schedule(Document* document);
   // The text can no longer be known: the document is dropped, and its
   // findings with it, until the editor opens it again.
   void Drop(const std::string& uri);
   const DocumentCheck& Checked(Document* document, DocumentFixes fixes);
   void Publish(const std::string& uri, Document* document);
+  std::string MoreMessage(const std::string& path, std::size_t left_out) const;
 
   void Respond(const nlohmann::json& id, nlohmann::json result);
   void RespondError(const nlohmann::json& id, int code, const std::string& message);
@@ -93,6 +99,10 @@ class LspServer {
   bool shutdown_ = false;
   bool exited_ = false;
   bool output_failed_ = false;
+  // The setting as initialize gave it, which a configuration without it
+  // leaves; and as it stands.
+  unsigned long long initial_max_diagnostics_ = kDefaultMaxDiagnostics;
+  unsigned long long max_diagnostics_ = kDefaultMaxDiagnostics;
   DocumentStore documents_;
 };
 

@@ -5,7 +5,6 @@
 #include "document_check.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "cp932_table.h"
 #include "mend.h"
 #include "script_model.h"
 #include "test_util.h"
@@ -72,33 +72,32 @@ std::string Utf8Of(std::uint32_t cp) {
   return s;
 }
 
-// Every character of the BMP and a few beyond, in one text, turned as
-// iconv turns each alone; each it cannot turn is one '?' and one offset.
-TEST(Utf8ToSjis, IsIconvCharacterByCharacter) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+// Every character of the BMP and a few beyond, in one text, turned as the
+// table of Windows' code page 932 has each alone, found in its ordered list
+// rather than by the conversion's own look-up; each it lacks is one '?' and
+// one offset.
+TEST(Utf8ToSjis, IsTheTableCharacterByCharacter) {
+  const Cp932Code* begin = kCp932Encode;
+  const Cp932Code* end = kCp932Encode + kCp932EncodeSize;
   std::string text;
   std::string expected;
   std::vector<std::size_t> expected_lost;
-  auto add = [&](const std::string& c) {
-    char* from = const_cast<char*>(c.data());
-    std::size_t left = c.size();
-    char out[8];
-    char* to = out;
-    std::size_t room = sizeof out;
-    if (iconv(cd, &from, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0) {
-      expected.append(out, static_cast<std::size_t>(to - out));
+  auto add = [&](std::uint32_t cp) {
+    const Cp932Code* found = std::lower_bound(
+        begin, end, cp, [](const Cp932Code& code, std::uint32_t c) { return code.code_point < c; });
+    if (found != end && found->code_point == cp) {
+      if (found->bytes >= 0x100) expected += static_cast<char>(found->bytes >> 8);
+      expected += static_cast<char>(found->bytes & 0xff);
     } else {
       expected_lost.push_back(text.size());
       expected += '?';
     }
-    text += c;
+    text += Utf8Of(cp);
   };
   for (std::uint32_t cp = 0; cp < 0x10000; ++cp) {
-    if (cp < 0xd800 || cp >= 0xe000) add(Utf8Of(cp));
+    if (cp < 0xd800 || cp >= 0xe000) add(cp);
   }
-  for (std::uint32_t cp : {0x1f600u, 0x20000u, 0x10ffffu}) add(Utf8Of(cp));
-  iconv_close(cd);
+  for (std::uint32_t cp : {0x1f600u, 0x20000u, 0x10ffffu}) add(cp);
   // Ill-formed: a lone continuation byte, a cut sequence at the end.
   text += "\x80";
   expected += '?';
@@ -406,6 +405,34 @@ TEST(CheckSavedEncoding, WarnsOfUtf8AndAByteOrderMarkOnly) {
   EXPECT_FALSE(CheckSavedEncoding(dir / "sjis.txt", &warning));
   EXPECT_FALSE(CheckSavedEncoding(dir / "missing.txt", &warning));
   EXPECT_FALSE(CheckSavedEncoding(dir.path(), &warning));
+}
+
+// The saved bytes against the editor's text: only a reading in another
+// encoding differs, not the line ends, a '?' a save wrote for a character
+// code page 932 lacks, or a character the code page has twice.
+TEST(ShowsOtherText, TellsAReadingInAnotherEncodingOnly) {
+  const std::string hello_sjis = "\x81\x75\x82\xa8\x82\xcd\x82\xe6\x82\xa4\x81\x76";  // 「おはよう」
+  const std::string hello = "\xe3\x80\x8c\xe3\x81\x8a\xe3\x81\xaf\xe3\x82\x88\xe3\x81\x86\xe3\x80\x8d";
+  struct Case {
+    const char* name;
+    std::string sjis;
+    std::string utf8;
+    bool other;
+  } cases[] = {
+      {"the same", hello_sjis + "\r\n", hello + "\r\n", false},
+      {"LF for CR LF, no last line end", hello_sjis + "\r\n#a\r\n", hello + "\n#a", false},
+      {"a '?' for a character the code page lacks", hello_sjis + "?\r\n", hello + kSmile + "\r\n", false},
+      {"NEC's \xe2\x89\x92, which a save writes as JIS's", "\x87\x90\r\n", "\xe2\x89\x92\r\n", false},
+      {"ASCII that differs", "// a\r\n", "// b\r\n", false},
+      {"no Shift-JIS", hello_sjis + "\x82", hello, false},
+      {"other Japanese", hello_sjis + "\r\n", kA + "\r\n", true},
+      {"read as Latin-1", hello_sjis, "\xc2\x81u\xc2\x82\xc2\xa8", true},
+      {"a line more: an edit", hello_sjis + "\r\n", hello + "\r\n" + kA + "\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShowsOtherText(c.sjis, c.utf8), c.other);
+  }
 }
 
 }  // namespace

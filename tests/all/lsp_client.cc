@@ -168,9 +168,10 @@ json LspClient::WaitForLog() {
   return WaitFor([](const json& m) { return m.value("method", "") == "window/logMessage"; });
 }
 
-json LspClient::Initialize(const json& capabilities, const std::string& locale) {
+json LspClient::Initialize(const json& capabilities, const std::string& locale, const json& options) {
   json params = {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capabilities}};
   if (!locale.empty()) params["locale"] = locale;
+  if (!options.is_null()) params["initializationOptions"] = options;
   Request(1, "initialize", params);
   json response = WaitForResponse(1);
   Notify("initialized", json::object());

@@ -43,9 +43,10 @@ class LspClient {
   // The next window/logMessage.
   nlohmann::json WaitForLog();
 
-  // initialize, then initialized; returns the initialize result.
+  // initialize, then initialized; returns the initialize result. Null
+  // options send no initializationOptions.
   nlohmann::json Initialize(const nlohmann::json& capabilities = nlohmann::json::object(),
-                            const std::string& locale = "");
+                            const std::string& locale = "", const nlohmann::json& options = nullptr);
   // The exit status, -1 when the server does not end in time.
   int WaitForExit();
 

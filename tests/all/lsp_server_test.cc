@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -132,6 +134,24 @@ std::string Applied(const std::string& text, const json& edit, const std::string
   return ToUtf8(units);
 }
 
+// The file: URI of a path on the leg under test, escaped as VS Code does.
+std::string FileUri(const std::string& path) {
+  std::string host = OnWindowsLeg() ? "/Z:" + path : path;
+  std::string uri = "file://";
+  for (char c : host) {
+    if (c == ' ') {
+      uri += "%20";
+    } else if (c == '%') {
+      uri += "%25";
+    } else if (c == ':') {
+      uri += "%3A";
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
 json CodeActions(LspClient* client, long long id, const std::string& uri, const json& range,
                  const json& context = {{"diagnostics", json::array()}}) {
   client->Request(id, "textDocument/codeAction",
@@ -234,9 +254,6 @@ TEST(LspServer, PublishesTheFindingsOfEachVersion) {
   EXPECT_EQ(blank["relatedInformation"][0]["location"]["range"]["start"]["line"], 4);
   EXPECT_FALSE(blank["relatedInformation"][0]["message"].get<std::string>().empty());
   Replace(&client, kUri, 2, "// clean\r\n#bg 01\r\n");
-  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), std::vector<std::string>{});
-  // A new setting may change nothing, but the findings come again.
-  client.Notify("workspace/didChangeConfiguration", {{"settings", json::object()}});
   EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), std::vector<std::string>{});
   client.Notify("textDocument/didClose", {{"textDocument", {{"uri", kUri}}}});
   json closed = client.WaitForDiagnostics(kUri);
@@ -374,6 +391,52 @@ TEST(LspServer, QuickFixesAndFixAllMendWhatTheyOffer) {
   }
 }
 
+// The seven characters of the JIS mappings that Windows' code page 932
+// writes as '?', flagged on every system, each with a quick fix to its twin
+// the code page holds; one quick fix for them all, and the fix-all with the
+// mend. An emoji has no twin: it stays flagged, and has no fix.
+TEST(LspServer, OffersTheTwinOfEachCharacterCodePage932Lacks) {
+  struct Twin {
+    const char* lacked;
+    const char* twin;
+  };
+  const Twin twins[] = {{"\u301c", "\uff5e"}, {"\u2212", "\uff0d"}, {"\u2016", "\u2225"}, {"\u00a2", "\uffe0"},
+                        {"\u00a3", "\uffe1"}, {"\u00ac", "\uffe2"}, {"\u2014", "\u2015"}};
+  std::string line;
+  std::string fixed;
+  // A space apart: a range that meets a diagnostic at a point asks for it too.
+  for (const Twin& t : twins) {
+    line += t.lacked + std::string(" ");
+    fixed += t.twin + std::string(" ");
+  }
+  const std::string text = line + kEmoji + "\n\xef\xbc\x8f c\n";
+  LspClient client;
+  client.Initialize();
+  Open(&client, kUri, text);
+  std::vector<std::string> flagged(8, "SC-CP932");
+  flagged.push_back("SC1");
+  ASSERT_EQ(Codes(DiagnosticsFor(&client, kUri, 1)), flagged);
+  long long id = 30;
+  for (unsigned i = 0; i < 7; ++i) {
+    SCOPED_TRACE(twins[i].lacked);
+    json actions = CodeActions(&client, ++id, kUri, Range(0, 2 * i, 0, 2 * i + 1), {{"only", {"quickfix"}}})["result"];
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0]["title"],
+              std::string("Replace ") + twins[i].lacked + " with " + twins[i].twin + ", which Shift-JIS can save");
+    std::string one = text;
+    one.replace(line.find(twins[i].lacked), std::string(twins[i].lacked).size(), twins[i].twin);
+    EXPECT_EQ(Applied(text, actions[0]["edit"], kUri), one);
+    EXPECT_EQ(Applied(text, actions[1]["edit"], kUri), fixed + kEmoji + "\n\xef\xbc\x8f c\n");
+  }
+  EXPECT_EQ(CodeActions(&client, ++id, kUri, Range(0, 15, 0, 15), {{"only", {"quickfix"}}})["result"], json::array());
+  json fix_all = CodeActions(&client, ++id, kUri, Range(0, 0, 0, 0), {{"only", {"source.fixAll"}}})["result"];
+  ASSERT_EQ(fix_all.size(), 1u);
+  std::string mended = Applied(text, fix_all[0]["edit"], kUri);
+  EXPECT_EQ(mended, fixed + kEmoji + "\n/ c\n");
+  Replace(&client, kUri, 2, mended);
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, kUri, 2)), std::vector<std::string>{"SC-CP932"});
+}
+
 TEST(LspServer, CodeActionsFollowTheRangeAndTheKindsAsked) {
   struct Case {
     json only;  // null: absent
@@ -409,19 +472,7 @@ TEST(LspServer, WarnsOfTheSavedFilesEncoding) {
   const std::string name = "a b%.txt";
   const std::string path = dir / name;
   WriteBytes(path, "\xef\xbb\xbf// x\r\n");
-  std::string host = OnWindowsLeg() ? "/Z:" + path : path;
-  std::string uri = "file://";
-  for (char c : host) {
-    if (c == ' ') {
-      uri += "%20";
-    } else if (c == '%') {
-      uri += "%25";
-    } else if (c == ':') {
-      uri += "%3A";
-    } else {
-      uri += c;
-    }
-  }
+  std::string uri = FileUri(path);
   LspClient client;
   client.Initialize();
   Open(&client, uri, std::string(kFullWidthHash) + "x\n");
@@ -695,6 +746,232 @@ TEST(LspServer, EndsWhenTheFramingIsLost) {
     client.CloseInput();
     EXPECT_EQ(client.WaitForLog()["params"]["type"], 1);
     EXPECT_EQ(client.WaitForExit(), 1);
+  }
+}
+
+// n lines, each a command after a full-width mark: n findings, one a line.
+std::string EveryLineFaulty(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += std::string(kFullWidthHash) + "se " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// A publish holds at most the limit, the last of them a note at the first
+// finding left out that says how many are; what is said of the whole text
+// comes first, whatever the limit.
+TEST(LspServer, LimitsTheDiagnosticsOfADocument) {
+  struct Case {
+    const char* name;
+    json options;  // initializationOptions, null for none
+    std::string text;
+    std::size_t published;
+    std::string first;  // the first one's code
+    std::string more;   // the note's count, "" for no note
+  } cases[] = {
+      {"the default", nullptr, EveryLineFaulty(3000), 1000, "SC3", "2001 findings"},
+      {"as many as the limit", nullptr, EveryLineFaulty(1000), 1000, "SC3", ""},
+      {"one past it", nullptr, EveryLineFaulty(1001), 1000, "SC3", "2 findings"},
+      {"set at initialize", {{"maxDiagnostics", 10}}, EveryLineFaulty(3000), 10, "SC3", "2991 findings"},
+      {"a limit of one", {{"maxDiagnostics", 1}}, EveryLineFaulty(1), 1, "SC3", ""},
+      {"one past a limit of one", {{"maxDiagnostics", 1}}, EveryLineFaulty(2), 1, "SC-MORE", "2 findings"},
+      {"0: no limit", {{"maxDiagnostics", 0}}, EveryLineFaulty(3000), 3000, "SC3", ""},
+      {"no whole number: the default", {{"maxDiagnostics", -5}}, EveryLineFaulty(1200), 1000, "SC3", "201 findings"},
+      {"a 0x1A past the limit", {{"maxDiagnostics", 10}}, EveryLineFaulty(3000) + "\x1a", 10, "SC-EOF",
+       "2992 findings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize(json::object(), "", c.options);
+    Open(&client, kUri, c.text);
+    json published = DiagnosticsFor(&client, kUri, 1);
+    ASSERT_FALSE(published.is_null());
+    const json& diagnostics = published["params"]["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), c.published);
+    EXPECT_EQ(diagnostics[0]["code"], c.first);
+    const json& last = diagnostics.back();
+    if (c.more.empty()) {
+      EXPECT_NE(last["code"], "SC-MORE");
+      continue;
+    }
+    EXPECT_EQ(last["code"], "SC-MORE");
+    EXPECT_EQ(last["severity"], 3);
+    std::string message = last["message"];
+    EXPECT_EQ(message.find(c.more + " not shown here (scencheck.maxDiagnostics is "), 0u) << message;
+    EXPECT_NE(message.find("save the script and check it with scencheck-all --no-reports"), std::string::npos);
+    // Every line holds one finding: the first left out is on the line of
+    // the note's own place, less those said first.
+    std::size_t first_line = c.published - 1 - (c.first == "SC-EOF" ? 1 : 0);
+    EXPECT_EQ(last["range"], Range(first_line, 0, first_line, 0));
+  }
+}
+
+// A script on disk is named in the note, as scencheck-all takes it.
+TEST(LspServer, NamesTheSavedScriptToListEveryFinding) {
+  TempDir dir;
+  const std::string path = dir / "a b.txt";
+  WriteBytes(path, "");
+  LspClient client;
+  client.Initialize(json::object(), "", {{"maxDiagnostics", 2}});
+  const std::string uri = FileUri(path);
+  Open(&client, uri, EveryLineFaulty(5));
+  json published = DiagnosticsFor(&client, uri, 1);
+  ASSERT_EQ(Codes(published), (std::vector<std::string>{"SC3", "SC-MORE"})) << published.dump();
+  std::string message = published["params"]["diagnostics"][1]["message"];
+  EXPECT_EQ(message.find("4 findings not shown here (scencheck.maxDiagnostics is 2); scencheck-all --no-reports \""),
+            0u)
+      << message;
+  EXPECT_NE(message.find("a b.txt\" lists every finding of the saved script"), std::string::npos) << message;
+}
+
+// Clients send their settings whether or not they changed (eglot on each
+// open): the findings come again only when the limit changed.
+TEST(LspServer, PublishesAgainOnlyWhenTheLimitChanged) {
+  LspClient client;
+  client.Initialize(json::object(), "", {{"maxDiagnostics", 5}});
+  Open(&client, kUri, EveryLineFaulty(8));
+  EXPECT_EQ(DiagnosticsFor(&client, kUri, 1)["params"]["diagnostics"].size(), 5u);
+  const json unchanged[] = {json::object(), nullptr, "x", {{"scencheck", json::object()}},
+                            {{"scencheck", {{"maxDiagnostics", 5}}}}, {{"other", {{"maxDiagnostics", 1}}}},
+                            {{"scencheck", {{"maxDiagnostics", nullptr}}}}};
+  for (const json& settings : unchanged) client.Notify("workspace/didChangeConfiguration", {{"settings", settings}});
+  // Past the wait before a publish, so that a publish they made would come
+  // before the edit's rather than be folded into it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Edit(&client, kUri, 2, Range(0, 0, 0, 1), "#");
+  json next = client.WaitForDiagnostics(kUri);
+  EXPECT_EQ(next["params"]["version"], 2) << "published again for settings that changed nothing";
+  EXPECT_EQ(next["params"]["diagnostics"].size(), 5u);
+  // A new limit: the same version again, cut anew; one left out: the limit
+  // initialize set.
+  struct Step {
+    json settings;
+    std::size_t published;
+  } steps[] = {{{{"scencheck", {{"maxDiagnostics", 3}}}}, 3},
+               {{{"scencheck", {{"maxDiagnostics", 0}}}}, 7},
+               {json::object(), 5}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.settings.dump());
+    client.Notify("workspace/didChangeConfiguration", {{"settings", step.settings}});
+    next = client.WaitForDiagnostics(kUri);
+    EXPECT_EQ(next["params"]["version"], 2);
+    EXPECT_EQ(next["params"]["diagnostics"].size(), step.published);
+  }
+  // A limit that is no whole number is said, and the limit stays.
+  client.Notify("workspace/didChangeConfiguration", {{"settings", {{"scencheck", {{"maxDiagnostics", "many"}}}}}});
+  json log = client.WaitForLog();
+  EXPECT_EQ(log["params"]["type"], 2);
+  EXPECT_NE(log["params"]["message"].get<std::string>().find("scencheck.maxDiagnostics"), std::string::npos);
+  Edit(&client, kUri, 3, Range(1, 0, 1, 1), "#");
+  next = client.WaitForDiagnostics(kUri);
+  EXPECT_EQ(next["params"]["version"], 3);
+  EXPECT_EQ(next["params"]["diagnostics"].size(), 5u);
+}
+
+// Shift-JIS bytes as an editor that read them as Latin-1 holds them.
+std::string AsLatin1(const std::string& bytes) {
+  std::string utf8;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += {static_cast<char>(0xc0 | b >> 6), static_cast<char>(0x80 | (b & 0x3f))};
+    }
+  }
+  return utf8;
+}
+
+// 「おはよう」 and 「こんにちは」 in Shift-JIS and UTF-8.
+constexpr char kHelloSjis[] = "\x81\x75\x82\xa8\x82\xcd\x82\xe6\x82\xa4\x81\x76";
+constexpr char kHello[] = "\xe3\x80\x8c\xe3\x81\x8a\xe3\x81\xaf\xe3\x82\x88\xe3\x81\x86\xe3\x80\x8d";
+constexpr char kGoodDay[] = "\xe3\x80\x8c\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf\xe3\x80\x8d";
+
+// A text full of what a Shift-JIS script read in another encoding turns
+// into: the hint comes first; an author's own characters bring none.
+TEST(LspServer, HintsWhenTheTextLooksReadInAnotherEncoding) {
+  std::string replaced;  // a UTF-8 reading: a U+FFFD for each byte it cannot read
+  for (int i = 0; i < 8; ++i) replaced += "\xef\xbf\xbd" "a";
+  std::string latin1_letters;
+  for (int i = 0; i < 8; ++i) latin1_letters += "\xc3\xa9";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool hint;
+  } cases[] = {
+      {"read as Latin-1", "#bg 01\r\n" + AsLatin1(std::string(kHelloSjis) + "\r\n" + kHelloSjis + "\r\n"), true},
+      {"read as UTF-8", "#bg 01\r\n" + replaced + "\r\n", true},
+      {"eight Latin-1 letters and nothing else beyond ASCII", "// " + latin1_letters + "\n", true},
+      {"seven", "// " + latin1_letters.substr(2) + "\n", false},
+      {"eight among more Japanese", "// " + latin1_letters + "\n" + kHello + kHello + "\n", false},
+      {"emoji", std::string(kHello) + "\n" + std::string(kEmoji) + kEmoji + kEmoji + kEmoji + kEmoji + kEmoji +
+                    kEmoji + kEmoji + kEmoji + "\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize();
+    Open(&client, kUri, c.text);
+    json published = DiagnosticsFor(&client, kUri, 1);
+    std::vector<std::string> codes = Codes(published);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "SC-MISREAD"), c.hint ? 1 : 0);
+    if (!c.hint || codes.empty() || codes[0] != "SC-MISREAD") continue;
+    const json& hint = published["params"]["diagnostics"][0];
+    EXPECT_EQ(hint["range"], Range(0, 0, 0, 0));
+    EXPECT_EQ(hint["severity"], 2);
+    std::string message = hint["message"];
+    for (const char* how : {"Reopen with Encoding", ":e ++enc=cp932", "C-x RET r cp932"}) {
+      EXPECT_NE(message.find(how), std::string::npos) << how;
+    }
+  }
+}
+
+// The saved bytes are not the text the editor read from them: the hint,
+// until a save writes the text the editor holds.
+TEST(LspServer, HintsWhenTheSavedBytesAreNotTheEditorsText) {
+  TempDir dir;
+  const std::string path = dir / "a.txt";
+  WriteBytes(path, std::string(kHelloSjis) + "\r\n");
+  const std::string uri = FileUri(path);
+  LspClient client;
+  client.Initialize();
+  Open(&client, uri, std::string(kGoodDay) + "\r\n");
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 1)), std::vector<std::string>{"SC-MISREAD"});
+  Replace(&client, uri, 2, std::string(kHello) + "\n");
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 2)), std::vector<std::string>{"SC-MISREAD"});
+  client.Notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+  EXPECT_EQ(Codes(DiagnosticsFor(&client, uri, 2)), std::vector<std::string>{});
+}
+
+// The check reads no further than a 0x1A, as scencheck's does, and says so
+// there, in the negotiated encoding.
+TEST(LspServer, SaysTheCheckStopsAtA0x1A) {
+  struct Case {
+    const char* name;
+    const char* encoding;
+    std::string text;
+    std::vector<std::string> codes;
+    json range;  // the SC-EOF's
+  } cases[] = {
+      {"a line of its own", "utf-16", "#a\n\x1a  #b\n", {"SC-EOF"}, Range(1, 0, 1, 1)},
+      {"after kana, UTF-16", "utf-16", std::string(kHalfWidthA) + "\x1a\n  #b\n", {"SC-EOF"}, Range(0, 1, 0, 2)},
+      {"after kana, UTF-8", "utf-8", std::string(kHalfWidthA) + "\x1a\n  #b\n", {"SC-EOF"}, Range(0, 3, 0, 4)},
+      {"first of all", "utf-16", std::string("\x1a") + kFullWidthHash + "x\n", {"SC-EOF"}, Range(0, 0, 0, 1)},
+      {"a fault before it", "utf-16", std::string(kFullWidthHash) + "a\n\x1a\x1a" + kFullWidthHash + "b\n",
+       {"SC-EOF", "SC3"}, Range(1, 0, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LspClient client;
+    client.Initialize({{"general", {{"positionEncodings", {c.encoding}}}}});
+    Open(&client, kUri, c.text);
+    json published = DiagnosticsFor(&client, kUri, 1);
+    ASSERT_EQ(Codes(published), c.codes) << published.dump();
+    const json& stop = published["params"]["diagnostics"][0];
+    EXPECT_EQ(stop["range"], c.range);
+    EXPECT_EQ(stop["severity"], 2);
+    EXPECT_NE(stop["message"].get<std::string>().find("0x1A"), std::string::npos);
   }
 }
 

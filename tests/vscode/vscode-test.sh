@@ -9,9 +9,17 @@ fail() {
   exit 1
 }
 
+# A build without npm's packages packs no .vsix (it says so): nothing to test.
+skip_without() {
+  [ -e "$1" ] && return
+  echo "VS Code extension tests skipped: no $1 (the build skipped the .vsix; see its output)"
+  exit 0
+}
+
 # unpack WORK VSIX: the package as VS Code unpacks it, in WORK/extension.
 unpack() {
   rm -rf "$1"
+  skip_without "$2"
   mkdir -p "$1"
   out=$(unzip -q "$2" -d "$1" 2>&1) || fail "unzip $2: $out"
 }
@@ -19,6 +27,7 @@ unpack() {
 # vsix_contents VSIX EXPECTED: exactly these entries, and the server is
 # executable, since VS Code keeps the modes of the package.
 vsix_contents() {
+  skip_without "$1"
   listing=$(unzip -Z1 "$1") || fail "unzip -Z1 $1"
   actual=$(printf '%s\n' "$listing" | sort)
   expected=$(sort "$2")
@@ -37,6 +46,7 @@ $expected"
 
 # activate WORK NODE TEST TARGET: the unpacked client loads under node.
 activate() {
+  skip_without "$1/extension"
   case $4 in
     win32-*) platform=win32 ;;
     *) platform=linux ;;

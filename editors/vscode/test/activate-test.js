@@ -23,14 +23,18 @@ function anything() {
   });
 }
 
-function fakeVscode(settings, log) {
+function fakeVscode(settings, log, folders) {
   const disposable = { dispose() {} };
   const vscode = {
     // The oldest VS Code the manifest allows: the client library checks it.
     version: manifest.engines.vscode.replace(/^\^/, ''),
+    env: { language: 'en' },
+    l10n: { t: (message, ...args) => message.replace(/\{(\d+)\}/g, (_, i) => String(args[i])) },
     ConfigurationTarget: { Global: 1, Workspace: 2, WorkspaceFolder: 3 },
     workspace: {
-      workspaceFolders: undefined,
+      workspaceFolders: folders,
+      textDocuments: [],
+      getWorkspaceFolder: () => (folders || [])[0],
       getConfiguration: (section) => ({
         get: (key) => settings[`${section}.${key}`],
         inspect: (key) => ({ globalValue: settings[`${section}.${key}`] }),
@@ -44,8 +48,13 @@ function fakeVscode(settings, log) {
         return disposable;
       },
     },
-    languages: { createDiagnosticCollection: () => ({ dispose() {}, clear() {}, set() {} }) },
+    languages: {
+      createDiagnosticCollection: () => ({ dispose() {}, clear() {}, set() {} }),
+      createLanguageStatusItem: () => ({ dispose() {} }),
+    },
     window: {
+      activeTextEditor: undefined,
+      createOutputChannel: () => ({ appendLine() {}, dispose() {} }),
       showErrorMessage: (text) => log.errors.push(text),
       showInformationMessage: () => {},
     },
@@ -60,9 +69,9 @@ function withFallback(object) {
 
 // Activates a fresh load of the extension with these settings and returns
 // what it did; the language server itself is not started.
-function activateWith(settings) {
+function activateWith(settings, folders) {
   const log = { commands: [], errors: [], updates: [], clients: [] };
-  const vscode = fakeVscode(settings, log);
+  const vscode = fakeVscode(settings, log, folders);
   const load = Module._load;
   Module._load = function (request, ...rest) {
     return request === 'vscode' ? vscode : load.call(this, request, ...rest);
@@ -74,7 +83,7 @@ function activateWith(settings) {
     const extension = require(path.join(root, manifest.main));
     const { LanguageClient } = require(require.resolve('vscode-languageclient/node', { paths: [root] }));
     LanguageClient.prototype.start = function () {
-      log.clients.push({ server: this._serverOptions, options: this._clientOptions });
+      log.clients.push({ server: this._serverOptions.launch, options: this._clientOptions });
       return Promise.resolve();
     };
     extension.activate({ subscriptions: [], asAbsolutePath: (p) => path.join(root, p) });
@@ -86,53 +95,72 @@ function activateWith(settings) {
 
 const bundled = path.join(root, 'bin', process.platform === 'win32' ? 'scencheck-all.exe' : 'scencheck-all');
 
-// With no setting: the bundled server, for the default patterns, and every
-// command of the manifest registered.
-{
-  const log = activateWith({});
-  assert.deepStrictEqual(log.errors, []);
-  assert.strictEqual(log.clients.length, 1);
-  assert.deepStrictEqual(log.clients[0].server, { command: bundled, args: ['--lsp'] });
-  assert.deepStrictEqual(log.clients[0].options.documentSelector,
-    [{ scheme: 'file', language: 'scenario', pattern: '**/scenario/**/*.txt' }]);
-  assert.deepStrictEqual(log.commands.sort(),
-    manifest.contributes.commands.map((c) => c.command).sort());
-  assert.deepStrictEqual(log.updates, []);
-  const languages = manifest.contributes.languages.map((l) => l.id);
-  for (const event of manifest.activationEvents.filter((e) => e.startsWith('onLanguage:'))) {
-    assert.ok(languages.includes(event.slice('onLanguage:'.length)), event);
+// Each case's activation, with the settings it writes, settled.
+async function main() {
+  // With no setting: the bundled server, for the default patterns, and every
+  // command of the manifest registered.
+  {
+    const log = activateWith({});
+    assert.deepStrictEqual(log.errors, []);
+    assert.strictEqual(log.clients.length, 1);
+    assert.deepStrictEqual(log.clients[0].server, { command: bundled, args: ['--lsp', '--lang', 'en'] });
+    assert.deepStrictEqual(log.clients[0].options.documentSelector,
+      [{ scheme: 'file', language: 'scenario', pattern: '**/{scenario,シナリオ}/**/*.txt' },
+        { scheme: 'untitled', language: 'scenario' }]);
+    assert.deepStrictEqual(manifest.contributes.configuration.properties['scencheck.files'].default,
+      ['**/{scenario,シナリオ}/**/*.txt']);
+    assert.deepStrictEqual(log.commands.sort(),
+      manifest.contributes.commands.map((c) => c.command).sort());
+    assert.deepStrictEqual(log.updates, []);
+    const languages = manifest.contributes.languages.map((l) => l.id);
+    for (const event of manifest.activationEvents.filter((e) => e.startsWith('onLanguage:'))) {
+      assert.ok(languages.includes(event.slice('onLanguage:'.length)), event);
+    }
   }
+
+  // The settings: the named server, and a selector and associations that
+  // follow the patterns, each relative one anchored to the workspace folder,
+  // with the reports kept apart: those that hold anywhere in the user's
+  // settings, those that name the folder in the workspace's.
+  {
+    const game = { uri: { scheme: 'file', fsPath: path.join(path.sep, 'w', 'game') }, name: 'game' };
+    const anchored = (p) => `${game.uri.fsPath.replace(/\\/g, '/')}/${p}`;
+    const log = activateWith({
+      'scencheck.server.path': bundled,
+      'scencheck.files': ['story/**/*.ks', '*.txt'],
+      'scencheck.maxDiagnostics': 250,
+    }, [game]);
+    await new Promise((resolve) => setImmediate(resolve));
+    assert.deepStrictEqual(log.errors, []);
+    assert.strictEqual(log.clients[0].server.command, bundled);
+    // The server's limit, at start and on every change of the section.
+    assert.deepStrictEqual(log.clients[0].options.initializationOptions, { maxDiagnostics: 250 });
+    assert.strictEqual(log.clients[0].options.synchronize.configurationSection, 'scencheck');
+    assert.deepStrictEqual(log.clients[0].options.documentSelector.map((f) => f.pattern),
+      [anchored('story/**/*.ks'), '**/*.txt', undefined]);
+    assert.deepStrictEqual(log.updates, [{
+      key: 'files.associations',
+      target: 1,
+      value: { '**/*.txt': 'scenario', '**/*_check.txt': 'scencheck-report' },
+    }, {
+      key: 'files.associations',
+      target: 2,
+      value: { [anchored('story/**/*.ks')]: 'scenario', [anchored('story/**/*_check.txt')]: 'scencheck-report' },
+    }]);
+  }
+
+  // A server that is not there: said once, and no client.
+  {
+    const log = activateWith({ 'scencheck.server.path': path.join(root, 'no-such-server') });
+    assert.strictEqual(log.clients.length, 0);
+    assert.strictEqual(log.errors.length, 1);
+    assert.match(log.errors[0], /no-such-server not found/);
+  }
+
+  console.log('activate-test: 3 passed, 0 failed');
 }
 
-// The settings: the named server, a selector and associations that follow
-// the patterns, with the reports kept apart.
-{
-  const log = activateWith({
-    'scencheck.server.path': bundled,
-    'scencheck.files': ['game/**/*.ks', 'story/*.txt'],
-  });
-  assert.deepStrictEqual(log.errors, []);
-  assert.strictEqual(log.clients[0].server.command, bundled);
-  assert.deepStrictEqual(log.clients[0].options.documentSelector.map((f) => f.pattern),
-    ['game/**/*.ks', 'story/*.txt']);
-  assert.deepStrictEqual(log.updates, [{
-    key: 'files.associations',
-    target: 1,
-    value: {
-      'game/**/*.ks': 'scenario',
-      'game/**/*_check.ks': 'scencheck-report',
-      'story/*.txt': 'scenario',
-      'story/*_check.txt': 'scencheck-report',
-    },
-  }]);
-}
-
-// A server that is not there: said once, and no client.
-{
-  const log = activateWith({ 'scencheck.server.path': path.join(root, 'no-such-server') });
-  assert.strictEqual(log.clients.length, 0);
-  assert.strictEqual(log.errors.length, 1);
-  assert.match(log.errors[0], /no-such-server not found/);
-}
-
-console.log('activate-test: 3 passed, 0 failed');
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

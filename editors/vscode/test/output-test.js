@@ -2,9 +2,9 @@
 // What the extension reads from scencheck-all's JSON output and gives it as --ext.
 const assert = require('assert');
 const { test } = require('node:test');
-const { parseOutput, summaryText, runLanguage, extList, reportPattern } = require('../scencheck-all-output');
+const { parseOutput, summaryText, runLanguage, extList, findingRange } = require('../scencheck-all-output');
 
-// Lines as `scencheck-all --format json` writes them.
+// Lines as `scencheck-all --format jsonl` writes them.
 const JSON_OUTPUT = [
   '{"kind":"fault","path":"game/ev01.txt","line":5,"startColumn":1,"endColumn":2,"columnKind":"utf16CodeUnits",'
     + '"severity":"warning","code":"SC1","message":"\'／\' コメントが全角になっています"}',
@@ -24,11 +24,15 @@ const JSON_OUTPUT = [
 test('the findings of the JSON lines, and the counts of the last', () => {
   const { findings, summary } = parseOutput(JSON_OUTPUT);
   assert.deepStrictEqual(findings, [
-    { path: 'game/ev01.txt', line: 5, severity: 'warning', text: "'／' コメントが全角になっています" },
-    { path: 'C:\\game\\ev01.txt', line: 13, severity: 'error', text: 'コマンドの前の行に空白行が存在しています' },
-    { path: 'game/ev02.txt', line: 0, severity: 'warning', text: 'looks saved as UTF-8' },
+    { path: 'game/ev01.txt', line: 5, startColumn: 1, endColumn: 2, severity: 'warning', code: 'SC1',
+      text: "'／' コメントが全角になっています" },
+    { path: 'C:\\game\\ev01.txt', line: 13, startColumn: 1, endColumn: 0, severity: 'error', code: 'SC4',
+      text: 'コマンドの前の行に空白行が存在しています' },
+    { path: 'game/ev02.txt', line: 0, startColumn: 0, endColumn: 0, severity: 'warning', code: 'SC-ENCODING',
+      text: 'looks saved as UTF-8' },
     // A path is the record's whole field, whatever colons it holds.
-    { path: 'D:\\game: x\\ev03.txt', line: 0, severity: 'error', text: 'not checked: cannot be opened' },
+    { path: 'D:\\game: x\\ev03.txt', line: 0, startColumn: 0, endColumn: 0, severity: 'error',
+      code: 'SC-NOT-CHECKED', text: 'not checked: cannot be opened' },
   ]);
   assert.strictEqual(summaryText(summary), '3 scripts checked, 2 with findings, 3 findings, 1 not checked');
 });
@@ -68,21 +72,23 @@ test('--ext from the patterns, or none when one has no extension', () => {
   }
 });
 
-test('the reports of a pattern', () => {
-  for (const [pattern, expected] of [
-    ['**/scenario/**/*.txt', '**/scenario/**/*_check.txt'],
-    ['**/*.{txt,ks}', '**/*_check.{txt,ks}'],
-    ['story/ev01.txt', null],
+test('where a finding goes: its columns, or the whole line, or the first', () => {
+  const at = (line, startColumn, endColumn) => findingRange({ line, startColumn, endColumn });
+  for (const [finding, expected] of [
+    [at(5, 1, 2), { line: 4, start: 0, end: 1 }],
+    [at(5, 3, 0), { line: 4, start: 2, end: null }],
+    [at(5, 0, 0), { line: 4, start: 0, end: null }],
+    [at(0, 0, 0), { line: 0, start: 0, end: null }],
+    [at(2, 4, 4), { line: 1, start: 3, end: null }],
   ]) {
-    assert.strictEqual(reportPattern(pattern), expected, pattern);
+    assert.deepStrictEqual(finding, expected);
   }
 });
 
 // Against the scencheck-all this build made, when the test is given it: the
-// counts read from its JSON say what its own summary line says, and there
-// is a finding for each of its GNU lines (whose column and code the
-// findings do not keep).
-test('the JSON of a real run says what its GNU lines say', { skip: !process.env.SCENCHECK_ALL }, () => {
+// counts read from its JSON Lines say what its own summary line says, and
+// there is a finding, with its column and code, for each of its GNU lines.
+test('the JSON Lines of a real run say what its GNU lines say', { skip: !process.env.SCENCHECK_ALL }, () => {
   const childProcess = require('child_process');
   const fs = require('fs');
   const os = require('os');
@@ -95,12 +101,15 @@ test('the JSON of a real run says what its GNU lines say', { skip: !process.env.
       const runAs = (format) => childProcess.spawnSync(process.env.SCENCHECK_ALL,
         ['--no-reports', '--lang', language, '--format', format, '--', dir], { encoding: 'utf8' }).stdout;
       const gnu = runAs('gnu').trim().split('\n');
-      const { findings, summary } = parseOutput(runAs('json'));
+      const { findings, summary } = parseOutput(runAs('jsonl'));
+      assert.deepStrictEqual(parseOutput(runAs('json')), { findings, summary });
       assert.strictEqual(summaryText(summary, language), gnu[gnu.length - 1], language);
-      const withoutColumnAndCode = (line) => line.replace(/^(.*?:\d+)(?::\d+)?(: (?:error|warning): .*) \[[A-Z0-9-]+\]$/, '$1$2');
-      assert.deepStrictEqual(findings.map((f) => `${f.path}:${f.line}: ${f.severity}: ${f.text}`),
-        gnu.slice(0, -1).map(withoutColumnAndCode));
+      const column = (f) => (f.startColumn > 0 ? `:${f.startColumn}` : '');
+      assert.deepStrictEqual(
+        findings.map((f) => `${f.path}:${f.line}${column(f)}: ${f.severity}: ${f.text} [${f.code}]`),
+        gnu.slice(0, -1));
       assert.ok(findings.length >= 2);
+      assert.ok(findings.some((f) => f.endColumn > f.startColumn), 'a finding with an end');
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
